@@ -1,9 +1,11 @@
-// The sheet's own commands and a multivariate window on the sheets researchers reach: 1,000,000
+// The sheet's own commands and multivariate windows on the sheets researchers reach: 1,000,000
 // rows by 10 columns and 100,000 rows by 200, each command run twice (first and second run) through
 // the main window. For each run: "hold", the longest the window kept the user waiting at one time
 // (its events are handled every few milliseconds meanwhile, as the screen would be), the run's
-// length, and the peak of the process's resident memory during it over the numbers of the sheet
-// (8 bytes a cell). Paste also gives the bytes a pasted cell takes in the sheet.
+// length, and the peak of the process's resident memory during it over the numbers it reads
+// (8 bytes a cell: the sheet's for a sheet command; PCA up to 10 columns, CA up to 50, PCoA and
+// clustering, whose matrices are between all rows, 2,000 rows of them). Paste also gives the bytes
+// a pasted cell takes in the sheet.
 // bench/peers/bigsheet_peer.sh runs rounds of it beside R's data.table doing the same sort and
 // write (bench/peers/bigsheet_peer.R).
 #include <benchmark/benchmark.h>
@@ -14,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -98,11 +101,16 @@ Run timed(const std::function<void()>& start, const std::function<bool()>& busy)
   return run;
 }
 
-// Every question answered Yes, and a file name for "Save as ...".
+// Every question answered Yes, and a file name and type for "Save as ..." (none: the own format).
 class SaveDialogs : public YesDialogs {
 public:
   explicit SaveDialogs(QString file) : file(std::move(file)) {}
-  QString saveFileName(const QString&, const QString&, const QString&, QString*) override { return file; }
+  QString saveFileName(const QString&, const QString&, const QString&, QString* selected) override
+  {
+    if (selected) *selected = type;
+    return file;
+  }
+  QString type;
 
 private:
   QString file;
@@ -115,14 +123,17 @@ void BM_bigsheet(benchmark::State& state)
   TmainForm* m = wholenumberwindow("bigsheet_bench", 10, 2);
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("big.dat"));
-  installDialogs(std::make_unique<SaveDialogs>(file));
+  auto owned = std::make_unique<SaveDialogs>(file);
+  SaveDialogs* saving = owned.get();
+  installDialogs(std::move(owned));
   m->resize(1200, 900);
   m->show();
   QApplication::processEvents();
   const auto idle = [m] { return m->opening(); };
   const auto windowbusy = [] {
-    AnalysisForm* f = openwindow();
-    return f && f->busy();
+    for (QWidget* w : openforms())
+      if (auto* f = qobject_cast<AnalysisForm*>(w); f && f->busy()) return true;
+    return false;
   };
   const auto item = [m](const char* name) {
     if (auto* a = m->findChild<QAction*>(QString::fromLatin1(name))) a->trigger();
@@ -134,7 +145,10 @@ void BM_bigsheet(benchmark::State& state)
       const char* name;
       std::function<void()> start;
       std::function<bool()> busy;
+      double numbers = 0;   // the bytes of the numbers it reads (0: the whole sheet's)
     };
+    // The windows that compute a matrix between all rows take a few thousand of them.
+    const int some = 2000, somecols = std::min(cols, 50);
     const std::vector<Command> commands = {
         {"paste", [&] {
            m->selectrange(3, 4, 3, 4);
@@ -150,20 +164,40 @@ void BM_bigsheet(benchmark::State& state)
          }, idle},
         {"undo", [&] { m->undo(); }, idle},
         {"redo", [&] { m->redo(); }, idle},
-        {"save", [&] { m->MenuSaveAsClick(); }, idle},
+        {"save", [&] {
+           saving->type.clear();
+           m->MenuSaveAsClick();
+         }, idle},
+        {"savetext", [&] {
+           saving->type = QStringLiteral("Text (*.txt)");
+           m->MenuSaveAsClick();
+         }, idle},
         {"pca", [&] {
            m->selectrange(3, 4, rows + 2, std::min(cols, 10) + 3);
            item("MenuItemPCA");
-         }, windowbusy},
+         }, windowbusy, 8.0 * rows * std::min(cols, 10)},
+        {"ca", [&] {
+           m->selectrange(3, 4, rows + 2, somecols + 3);
+           item("MenuItemCA");
+         }, windowbusy, 8.0 * rows * somecols},
+        {"pcoa", [&] {
+           m->selectrange(3, 4, some + 2, somecols + 3);
+           item("MenuItemPCoA");
+         }, windowbusy, 8.0 * some * somecols},
+        {"cluster", [&] {
+           m->selectrange(3, 4, some + 2, somecols + 3);
+           item("MenuItemClassicCluster");
+         }, windowbusy, 8.0 * some * somecols},
     };
     for (const Command& c : commands)
       for (int again = 0; again < 2; ++again) {
         const Run run = timed(c.start, c.busy);
         const std::string key = std::string(c.name) + (again ? "2" : "1");
+        const double read = c.numbers > 0 ? c.numbers : numberbytes;
         state.counters[key + "_hold"] = run.hold;
-        state.counters[key + "_peakx"] = run.peak / numberbytes;
+        state.counters[key + "_peakx"] = run.peak / read;
         std::fprintf(stderr, "%dx%d %s run %d: hold %.3f s, all %.3f s, peak +%.0f MB (%.2f x the numbers), %lld graphs drawn on the UI thread",
-                     rows, cols, c.name, again + 1, run.hold, run.seconds, run.peak / 1e6, run.peak / numberbytes, run.passes);
+                     rows, cols, c.name, again + 1, run.hold, run.seconds, run.peak / 1e6, run.peak / read, run.passes);
         if (std::string(c.name) == "paste" && again == 0) std::fprintf(stderr, ", the sheet grew %.1f bytes a cell", run.grown / cells);
         std::fprintf(stderr, "\n");
       }
@@ -173,15 +207,26 @@ void BM_bigsheet(benchmark::State& state)
         if (w != m) w->close();
       QApplication::processEvents();
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      QApplication::processEvents();
+      // What is freed off the UI thread has a moment to go.
+      QElapsedTimer settle;
+      settle.start();
+      while (settle.elapsed() < 500) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(10);
+      }
       std::fprintf(stderr, "%dx%d resident after closing the window, cycle %d: %.0f MB\n", rows, cols, cycle,
                    statusbytes("VmRSS:") / 1e6);
-      if (cycle < 3) timed([&] { item("MenuItemPCA"); }, windowbusy);
+      if (cycle < 3)
+        timed([&] {
+          m->selectrange(3, 4, rows + 2, std::min(cols, 10) + 3);
+          item("MenuItemPCA");
+        }, windowbusy);
     }
   }
   m->dirtyflag = false;
   delete m;
   QFile::remove(file);
+  QFile::remove(dir.filePath(QStringLiteral("big.txt")));
 }
 // One run a process: the first run of each command is what the user meets.
 BENCHMARK(BM_bigsheet)->ArgName("wide")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);

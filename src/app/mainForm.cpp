@@ -49,6 +49,7 @@
 #include "fileformats/tpsfile.h"
 #include "fileformats/ntsysfile.h"
 #include "fileformats/fastafile.h"
+#include "fileformats/savefile.h"
 #include "workbench/readers.h"
 #include "workbench/sheetreset.h"
 #include "workbench/taskrunner.h"
@@ -831,21 +832,35 @@ namespace {
 
 // The file types "Save as ..." offers, in filter order: the writer behind each and the extension
 // it appends (none where the writer adds its own). Add a writer here when it exists.
+// A large sheet is written in a task: `intask`, on the UI thread, says what it must say first and
+// returns what makes the bytes from a copy of the sheet. Null where the writer asks questions
+// (RASC) or reads the selection (TPS, NTSYS), whose files are small.
 struct SaveFormat {
   const char* filter;
   const char* extension;
   int (TmainForm::*writer)(const QString&);
+  SheetBytes (*intask)(const DataSheet&);
 };
+template <FileBytes (*bytes)(const DataSheet&)>
+SheetBytes quick(const DataSheet&)
+{
+  return [](const DataSheet& copy, const std::function<bool(double)>&) { return bytes(copy); };
+}
+template <FileBytes (*bytes)(const DataSheet&, const std::function<bool(double)>&)>
+SheetBytes measured(const DataSheet&)
+{
+  return bytes;
+}
 const SaveFormat saveformats[] = {
-  {"QARN (*.dat)", ".dat", &TmainForm::writeQarn},
-  {"Text (*.txt)", ".txt", &TmainForm::writeText},
-  {"Excel (*.xls)", ".xls", &TmainForm::writeExcel},
-  {"Nexus (*.nex)", ".nex", &TmainForm::writeNexus},
-  {"TPS (*.tps)", ".tps", &TmainForm::writeTPS},
-  {"NTSYS (*.nts)", ".nts", &TmainForm::writeNTSYS},
-  {"FASTA (*.fas)", ".fas", &TmainForm::writeFASTA},
-  {"Rich text (*.rtf)", ".rtf", &TmainForm::writeRTF},
-  {"RASC (*.dic)", "", &TmainForm::writeRASC},
+  {"QARN (*.dat)", ".dat", &TmainForm::writeQarn, nullptr},
+  {"Text (*.txt)", ".txt", &TmainForm::writeText, &measured<textbytes>},
+  {"Excel (*.xls)", ".xls", &TmainForm::writeExcel, &excelwriting},
+  {"Nexus (*.nex)", ".nex", &TmainForm::writeNexus, &quick<nexusbytes>},
+  {"TPS (*.tps)", ".tps", &TmainForm::writeTPS, nullptr},
+  {"NTSYS (*.nts)", ".nts", &TmainForm::writeNTSYS, nullptr},
+  {"FASTA (*.fas)", ".fas", &TmainForm::writeFASTA, &quick<fastabytes>},
+  {"Rich text (*.rtf)", ".rtf", &TmainForm::writeRTF, &measured<rtfbytes>},
+  {"RASC (*.dic)", "", &TmainForm::writeRASC, nullptr},
 };
 
 // The entries of the "Open ..." dialog; the first is preselected.
@@ -953,8 +968,27 @@ void TmainForm::MenuSaveAsClick()
     saveqarn(name, saved);
     return;
   }
+  if (format->intask && static_cast<long long>(sheet.rowcount()) * sheet.colcount() > largesheetwork) {
+    savebytes(name, format->intask(sheet), saved);
+    return;
+  }
   if ((this->*format->writer)(name) != 0) return;   // the writer said why; nothing else changes
   saved();
+}
+
+void TmainForm::savebytes(const QString& name, SheetBytes bytes, std::function<void()> saved)
+{
+  // Cancel before the new file is put in place leaves the old one; the sheet is only read.
+  startsheettask(QStringLiteral("Saving %1 ...").arg(QFileInfo(name).fileName()), true,
+                 [copy = sheetcopy(), bytes = std::move(bytes), name, saved = std::move(saved)](TaskContext& context) -> TaskRunner::Publisher {
+                   const FileBytes made = bytes(*copy, context.keepgoing());
+                   if (context.cancelled()) return {};
+                   if (!made.error.isEmpty()) return context.refuse(made.error);
+                   const std::string_view text(made.bytes.constData(), static_cast<std::size_t>(made.bytes.size()));
+                   // A failed write has said why (the task's message).
+                   if (savefile(name, text, [&context](double) { return !context.cancelled(); }) != 0) return {};
+                   return saved;
+                 });
 }
 
 void TmainForm::MenuExitClick() { close(); }

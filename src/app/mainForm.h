@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 
+#include "fileformats/savefile.h"
 #include "widgets/sheethost.h"
 #include "workbench/sheetcommands.h"
 #include "workbench/taskrunner.h"
@@ -218,6 +219,8 @@ private:
   void sortrows(bool descending);
   // Saves in the own format, on a large sheet in a sheet task; `saved` runs once it is written.
   void saveqarn(const QString& name, std::function<void()> saved);
+  // A large sheet in another format: its bytes made and written in a task from a copy of the sheet.
+  void savebytes(const QString& name, SheetBytes bytes, std::function<void()> saved);
   void opened(const OpenedFile& opened);
   TaskRunner* openrunner = nullptr;
   QProgressDialog* openprogress = nullptr;

@@ -728,17 +728,26 @@ bool xlsbytes(const SheetGrid& g, const ExcelStart& start, int lastrow, int last
   return true;
 }
 
-int writeExcel(Workbook& wb, const QString& filename)
+namespace {
+
+// The used part of the sheet as the own format would keep it: names, types, colours and symbols
+// beyond the last data cell too.
+void excelbounds(const SheetGrid& g, int& lastrow, int& lastcol)
 {
-  // The whole sheet as the own format would keep it: names, types, colours and symbols beyond the
-  // last data cell too.
-  int lastrow = 0, lastcol = 0;
-  usedarea(wb.sheet.grid(), lastrow, lastcol);
+  usedarea(g, lastrow, lastcol);
   lastrow = std::max(lastrow, 2);
   lastcol = std::max(lastcol, 3);
+}
+
+} // namespace
+
+SheetBytes excelwriting(const DataSheet& sheet)
+{
+  int lastrow = 0, lastcol = 0;
+  const SheetGrid& g = sheet.grid();
+  excelbounds(g, lastrow, lastcol);
   // The export starts where the last spreadsheet import put its first cell: what the user set
   // before it is not written, and is said to be so first.
-  const SheetGrid& g = wb.sheet.grid();
   const ExcelStart start = excelstart();
   QStringList left;
   auto anyset = [&](bool row, int k, int from, int to, std::string_view unset) {
@@ -773,11 +782,21 @@ int writeExcel(Workbook& wb, const QString& filename)
                               .arg(start.col)
                               .arg(left.isEmpty() ? last : left.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last));
   }
-  QByteArray bytes;
-  QString error;
-  if (!xlsbytes(g, start, lastrow, lastcol, bytes, error)) {
-    dialogs().error(error);
+  return [start](const DataSheet& copy, const std::function<bool(double)>&) {
+    int lastrow = 0, lastcol = 0;
+    excelbounds(copy.grid(), lastrow, lastcol);
+    FileBytes made;
+    if (!xlsbytes(copy.grid(), start, lastrow, lastcol, made.bytes, made.error)) made.bytes.clear();
+    return made;
+  };
+}
+
+int writeExcel(Workbook& wb, const QString& filename)
+{
+  const FileBytes made = excelwriting(wb.sheet)(wb.sheet, {});
+  if (!made.error.isEmpty()) {
+    dialogs().error(made.error);
     return 1;
   }
-  return savefile(filename, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  return savefile(filename, std::string_view(made.bytes.constData(), static_cast<std::size_t>(made.bytes.size())));
 }

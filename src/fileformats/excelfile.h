@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "fileformats/qarnfile.h"
+#include "fileformats/savefile.h"
 
 struct Workbook;
 
@@ -82,3 +83,6 @@ bool xlsbytes(const SheetGrid& grid, const ExcelStart& start, int lastrow, int l
 // Writes the used part of the sheet from the start cell in force. 0 when written; 1 after one
 // message, any old file unchanged.
 int writeExcel(Workbook& wb, const QString& filename);
+// The same for a background task: on the UI thread it reads the start cell in force and says
+// what the file leaves out; the bytes are then made from the sheet's copy.
+SheetBytes excelwriting(const DataSheet& sheet);

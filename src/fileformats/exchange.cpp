@@ -1,11 +1,9 @@
 #include "fileformats/exchange.h"
 
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
-#include <cerrno>
 #include <charconv>
 
+#include "fileformats/savefile.h"
 #include "workbench/dialogs.h"
 #include "workbench/workbook.h"
 
@@ -158,23 +156,18 @@ void numbercolumns(SheetGrid& g, int from)
 
 int writetextfile(Workbook& wb, const QString& filename, std::string_view text)
 {
-  QSaveFile file(filename);
-  file.setDirectWriteFallback(false);
-  errno = 0;
-  bool ok = file.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-  ok = ok && file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
-  ok = ok && file.commit();
-  if (!ok) {
-    // The system's own words (a full disk, a missing permission) where Qt has none.
-    const int code = errno;
-    QString reason = file.errorString();
-    if ((reason.isEmpty() || reason == QLatin1String("Unknown error")) && code != 0) reason = qt_error_string(code);
-    file.cancelWriting();
-    dialogs().error(QStringLiteral("Could not write %1: %2").arg(QFileInfo(filename).fileName(), reason));
-    return 1;
-  }
+  if (savefile(filename, text) != 0) return 1;
   wb.sheet.dirtyflag = false;
   return 0;
+}
+
+int writetextfile(Workbook& wb, const QString& filename, const FileBytes& made)
+{
+  if (!made.error.isEmpty()) {
+    dialogs().error(made.error);
+    return 1;
+  }
+  return writetextfile(wb, filename, std::string_view(made.bytes.constData(), static_cast<std::size_t>(made.bytes.size())));
 }
 
 QString cellplace(const SheetGrid& g, int r, int c)

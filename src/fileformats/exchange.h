@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "workbench/sheetgrid.h"
+#include "fileformats/savefile.h"
 
 struct Workbook;
 
@@ -75,6 +76,8 @@ void numbercolumns(SheetGrid& g, int from);
 // Writes `text` to `filename`: the file is replaced only when it was written whole. 0 when written
 // (and the sheet counts as saved); 1 after one message with the system's reason.
 int writetextfile(Workbook& wb, const QString& filename, std::string_view text);
+// The same for bytes a writer made (savefile.h): its error, when it has one, as one message.
+int writetextfile(Workbook& wb, const QString& filename, const FileBytes& made);
 
 // How the writers name a cell in their messages: "row <name>, column <name>".
 QString cellplace(const SheetGrid& g, int r, int c);

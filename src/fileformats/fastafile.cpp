@@ -87,21 +87,20 @@ bool fastatext(const SheetGrid& g, int maxrow, int maxcol, std::string& out, QSt
   return true;
 }
 
-int writeFASTA(Workbook& wb, const QString& filename)
+FileBytes fastabytes(const DataSheet& sheet)
 {
   int maxrow = 0, maxcol = 0;
-  boundgrid(wb.sheet, maxrow, maxcol);
+  boundgrid(sheet, maxrow, maxcol);
   // Sequences without positions are kept by their names.
-  maxrow = std::max(maxrow, lastnamedrow(wb.sheet.grid()));
+  maxrow = std::max(maxrow, lastnamedrow(sheet.grid()));
+  FileBytes made;
   if (maxrow < 3) {
-    dialogs().error(QStringLiteral("There are no sequences to write"));
-    return 1;
+    made.error = QStringLiteral("There are no sequences to write");
+    return made;
   }
   std::string text;
-  QString error;
-  if (!fastatext(wb.sheet.grid(), maxrow, maxcol, text, error)) {
-    dialogs().error(error);
-    return 1;
-  }
-  return writetextfile(wb, filename, text);
+  if (fastatext(sheet.grid(), maxrow, maxcol, text, made.error)) made.bytes = QByteArray::fromStdString(text);
+  return made;
 }
+
+int writeFASTA(Workbook& wb, const QString& filename) { return writetextfile(wb, filename, fastabytes(wb.sheet)); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fileformats/qarnfile.h"
+#include "fileformats/savefile.h"
 
 // The first character is ">".
 bool isfastafile(const QByteArray& content);
@@ -20,3 +21,5 @@ int readfastafile(LoadedData& data, const QByteArray& content, QString& error);
 bool fastatext(const SheetGrid& g, int maxrow, int maxcol, std::string& out, QString& error);
 
 int writeFASTA(Workbook& wb, const QString& filename);
+// The file's bytes from a copy of the sheet, for a background task; the error says why none.
+FileBytes fastabytes(const DataSheet& sheet);

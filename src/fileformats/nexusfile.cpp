@@ -545,15 +545,14 @@ bool nexustext(const SheetGrid& g, int maxrow, int maxcol, std::string& out, QSt
   return true;
 }
 
-int writeNexus(Workbook& wb, const QString& filename)
+FileBytes nexusbytes(const DataSheet& sheet)
 {
   int maxrow = 0, maxcol = 0;
-  boundgrid(wb.sheet, maxrow, maxcol);
+  boundgrid(sheet, maxrow, maxcol);
+  FileBytes made;
   std::string text;
-  QString error;
-  if (!nexustext(wb.sheet.grid(), maxrow, maxcol, text, error)) {
-    dialogs().error(error);
-    return 1;
-  }
-  return writetextfile(wb, filename, text);
+  if (nexustext(sheet.grid(), maxrow, maxcol, text, made.error)) made.bytes = QByteArray::fromStdString(text);
+  return made;
 }
+
+int writeNexus(Workbook& wb, const QString& filename) { return writetextfile(wb, filename, nexusbytes(wb.sheet)); }

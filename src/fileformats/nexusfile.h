@@ -8,6 +8,7 @@
 #include <string>
 
 #include "fileformats/qarnfile.h"
+#include "fileformats/savefile.h"
 
 // The first token (after blanks and comments) is #NEXUS in any case.
 bool isnexusFile(const QByteArray& content);
@@ -22,3 +23,5 @@ bool nexustext(const SheetGrid& g, int maxrow, int maxcol, std::string& out, QSt
 
 // Writes the used part of the sheet: 0 when written, 1 after one message.
 int writeNexus(Workbook& wb, const QString& filename);
+// The file's bytes from a copy of the sheet, for a background task; the error says why none.
+FileBytes nexusbytes(const DataSheet& sheet);

@@ -22,14 +22,15 @@ void usedbounds(const DataSheet& sheet, int& lastrow, int& lastcol)
 
 } // namespace
 
-std::string sheettabtext(const DataSheet& sheet)
+QByteArray sheettabtext(const DataSheet& sheet, const std::function<bool(double)>& keepgoing)
 {
   int lastrow = 0, lastcol = 0;
   usedbounds(sheet, lastrow, lastcol);
   // A row at least, whose colour and symbol mark the layout for the import however few columns
   // the sheet uses (a first row as the sheet resets it reads back the same).
   lastrow = std::max(lastrow, 3);
-  return gridtotext(lastrow, lastcol, [&sheet](int r, int c) { return sheet.cell(r + 1, c + 1); }).toStdString();
+  const SheetGrid& g = sheet.grid();
+  return gridtoutf8(lastrow, lastcol, [&g](int r, int c) { return g.cell(r + 1, c + 1); }, true, keepgoing);
 }
 
 namespace {
@@ -59,7 +60,7 @@ std::string rtfescape(const QString& s)
 
 } // namespace
 
-std::string rtftable(const DataSheet& sheet)
+std::string rtftable(const DataSheet& sheet, const std::function<bool(double)>& keepgoing)
 {
   int lastrow = 0, lastcol = 0;
   usedbounds(sheet, lastrow, lastcol);
@@ -70,11 +71,26 @@ std::string rtftable(const DataSheet& sheet)
     out += "\r\n\\pard\\intbl ";
     for (int c = 3; c <= lastcol; ++c) out += rtfescape(sheet.cell(r, c)) + "\\cell ";
     out += "\\row\r\n";
+    if (keepgoing && r % 1024 == 0 && !keepgoing(static_cast<double>(r) / lastrow)) return {};
   }
   out += "\\pard\\par\r\n}\r\n";
   return out;
 }
 
-int writeText(Workbook& wb, const QString& filename) { return savefile(filename, sheettabtext(wb.sheet)); }
+int writeText(Workbook& wb, const QString& filename)
+{
+  const QByteArray text = sheettabtext(wb.sheet);
+  return savefile(filename, std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+}
 
 int writeRTF(Workbook& wb, const QString& filename) { return savefile(filename, rtftable(wb.sheet)); }
+
+FileBytes textbytes(const DataSheet& sheet, const std::function<bool(double)>& keepgoing)
+{
+  return {sheettabtext(sheet, keepgoing), {}};
+}
+
+FileBytes rtfbytes(const DataSheet& sheet, const std::function<bool(double)>& keepgoing)
+{
+  return {QByteArray::fromStdString(rtftable(sheet, keepgoing)), {}};
+}

@@ -771,7 +771,7 @@ void AnalysisForm::holdcolumns(TcolumnsP fresh)
   if (fresh == columns) return;
   if (tasks && tasks->busy()) {
     // Inside a task's publication: the record is the window's at once.
-    freecolumns(columns);
+    freecolumnslater(columns);
     columns = fresh;
     return;
   }
@@ -786,7 +786,7 @@ void AnalysisForm::holdarray(TmyarrayP fresh)
 {
   if (fresh == arr) return;
   if (tasks && tasks->busy()) {
-    freearray(arr);
+    freearraylater(arr);
     arr = fresh;
     return;
   }
@@ -798,8 +798,8 @@ void AnalysisForm::holdarray(TmyarrayP fresh)
 
 void AnalysisForm::commitstaged()
 {
-  if (arrstaged) freearray(arrbefore);
-  if (columnsstaged) freecolumns(columnsbefore);
+  if (arrstaged) freearraylater(arrbefore);
+  if (columnsstaged) freecolumnslater(columnsbefore);
   arrbefore = nullptr;
   columnsbefore = nullptr;
   arrstaged = columnsstaged = stagedtask = false;

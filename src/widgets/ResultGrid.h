@@ -19,9 +19,13 @@ public:
   CellGrid& grid() { return *cells; }
   const CellGrid& grid() const { return *cells; }
   QString text() const; // gridtotext
-  // Shows the cells of a grid filled elsewhere (in a background task) at once; `prepared` gets
-  // the cells shown before.
-  void take(CellGrid& prepared) { cells->swapcells(prepared); }
+  // Shows the cells of a grid filled elsewhere (in a background task) at once; the cells shown
+  // before are freed off the UI thread, and `prepared` is left empty.
+  void take(CellGrid& prepared)
+  {
+    cells->swapcells(prepared);
+    prepared.discardcells();
+  }
 
   // Grids without a fixed header column (0 or 1 fixed rows; 0, 1 or 2 fixed columns). Two fixed
   // columns share the row header, drawn side by side, and stay in view together.

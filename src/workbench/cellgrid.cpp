@@ -1,5 +1,7 @@
 #include "workbench/cellgrid.h"
 
+#include "workbench/heap.h"
+
 #include "numerics/numbers.h"
 #include "workbench/resulttext.h"
 
@@ -198,6 +200,22 @@ void CellGrid::swapcells(CellGrid& other)
   backgrounds.swap(other.backgrounds);
   std::swap(numbers, other.numbers);
   endResetModel();
+}
+
+void CellGrid::discardcells()
+{
+  auto old = std::make_shared<Snapshot>();
+  const long long entries = static_cast<long long>(nrows) * ncols;
+  beginResetModel();
+  old->cells.swap(cells);
+  old->sparse.swap(sparse);
+  std::swap(old->numbers, numbers);
+  numbers = NumberBlock();
+  backgrounds.clear();
+  nrows = ncols = 0;
+  dense = true;
+  endResetModel();
+  freeinbackground(std::move(old), entries);
 }
 
 void CellGrid::beginUpdate()

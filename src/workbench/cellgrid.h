@@ -53,6 +53,9 @@ public:
   // The cells of `other` (a grid filled in a background task) shown here at once, with its
   // backgrounds and number block; `other` gets these. Neither may be inside an update.
   void swapcells(CellGrid& other);
+  // Empties the grid (0 x 0), freeing its cells off the UI thread: what a grid filled in a task
+  // holds once it has handed its cells on and taken the old ones.
+  void discardcells();
 
   // Changes made between beginUpdate and endUpdate reach views once, at the end.
   void beginUpdate();

@@ -1,10 +1,13 @@
 #include "workbench/readers.h"
 
+#include "workbench/heap.h"
+
 #include <QCoreApplication>
 #include <QHash>
 #include <QThread>
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 #include "numerics/hooks.h"
 #include "numerics/hotloops.h"
@@ -789,6 +792,21 @@ void freearray(TmyarrayP& arr)
 {
   delete arr;
   arr = nullptr;
+}
+
+void freearraylater(TmyarrayP& arr)
+{
+  if (!arr) return;
+  const long long entries = static_cast<long long>(arr->numrows) * (arr->numcolumns + 1);
+  freeinbackground(std::shared_ptr<const Tmyarray>(std::exchange(arr, nullptr)), entries);
+}
+
+void freecolumnslater(TcolumnsP& columns)
+{
+  if (!columns) return;
+  long long entries = columns->numrows;
+  for (const TcolumnP c : columns->columnlist) entries += c->nall;
+  freeinbackground(std::shared_ptr<const Tcolumns>(std::exchange(columns, nullptr)), entries);
 }
 
 void freecolumns(TcolumnsP& columns)

@@ -78,6 +78,10 @@ bool numericcolumns(const Tcolumns& columns);
 void getgroups_ascolumns(TcolumnsP srcols, TcolumnsP& destcols);
 void freearray(TmyarrayP& arr);
 void freecolumns(TcolumnsP& columns);
+// The same off the UI thread for a record of millions of values (freeinbackground): a window
+// replacing its record when it shows new results.
+void freearraylater(TmyarrayP& arr);
+void freecolumnslater(TcolumnsP& columns);
 // A copy of a record, for a background task to read (the texts are shared, not copied).
 std::shared_ptr<const Tcolumns> copycolumns(const Tcolumns& columns);
 

@@ -369,18 +369,32 @@ TEST_F(MainWindowEdit, RemoveSortAndInsertFollowTheSelection)
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
-// Paste, Copy, Sort and Save of a large block do their long part in a task behind the progress
-// window: the result is the one the command gives at once, and Cancel at any of its progress
-// reports leaves the sheet, its history, the clipboard and the file as they were.
+// Paste, Copy, Sort and Save (in every format written from the whole sheet) of a large block do
+// their long part in a task behind the progress window: the result is the one the command gives
+// at once, and Cancel at any of its progress reports leaves the sheet, its history, the clipboard
+// and the file as they were.
 TEST_F(MainWindowEdit, LongSheetCommandsRunInATaskThatCancelLeavesAsItWas)
 {
   QTemporaryDir dir;
   const QString file = dir.filePath(QStringLiteral("sheet.dat"));
-  // The sheet, the clipboard, the file and the window's title.
-  const auto state = [this, &file] {
-    QFile f(file);
-    const QString written = f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    return sheettext() + "\n" + QGuiApplication::clipboard()->text() + "\n" + written + "\n" + main->windowTitle();
+  const QStringList files = {file, dir.filePath(QStringLiteral("sheet.txt")), dir.filePath(QStringLiteral("sheet.xls")),
+                             dir.filePath(QStringLiteral("sheet.rtf"))};
+  // The sheet, the clipboard, the files, the window's title and whether the sheet counts as saved.
+  const auto state = [this, &files] {
+    QString written;
+    for (const QString& name : files) {
+      QFile f(name);
+      written += (f.open(QIODevice::ReadOnly) ? QString::fromLatin1(f.readAll().toBase64()) : QString()) + "\n";
+    }
+    return sheettext() + "\n" + QGuiApplication::clipboard()->text() + "\n" + written + main->windowTitle() +
+           (main->dirtyflag ? " changed" : " saved");
+  };
+  const auto saveas = [&files](const char* filter, int k) {
+    return [name = files[k], filter](TmainForm* m) {
+      scripted().fileNames = {name};
+      scripted().selectedFilters = {QString::fromLatin1(filter)};
+      m->MenuSaveAsClick();
+    };
   };
   struct Case {
     const char* name;
@@ -407,17 +421,18 @@ TEST_F(MainWindowEdit, LongSheetCommandsRunInATaskThatCancelLeavesAsItWas)
          m->selectcolumns({4});
          m->MenuItemSortdescClick();
        }},
-      {"save as", [&file](TmainForm* m) {
-         scripted().fileNames = {file};
-         m->MenuSaveAsClick();
-       }},
+      {"save as", saveas("QARN (*.dat)", 0)},
+      {"save as text", saveas("Text (*.txt)", 1)},
+      {"save as spreadsheet", saveas("Excel (*.xls)", 2)},
+      {"save as rich text", saveas("Rich text (*.rtf)", 3)},
   };
   // Three columns over blocks of the sheet's storage, a number, a text with a TAB and some gaps.
-  const auto setup = [this, &file] {
-    QFile old(file);
-    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-    old.write("old");
-    old.close();
+  const auto setup = [this, &files] {
+    for (const QString& name : files) {
+      QFile old(name);
+      ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("old");
+    }
     main->initializeGrid();
     for (int r = 3; r < 300; ++r) {
       main->sheet.setcell(r, 4, QString::number((r * 37) % 101));
@@ -489,6 +504,56 @@ TEST_F(MainWindowEdit, LongSheetCommandsRunInATaskThatCancelLeavesAsItWas)
     }
   }
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join(" | ").toStdString();
+}
+
+// The exchange formats written from the whole sheet: a large sheet's file, or the refusal of a
+// cell the format cannot hold, is what the writer gives at once.
+TEST_F(MainWindowEdit, ExchangeFilesOfALargeSheetAreWrittenInATaskAsAtOnce)
+{
+  QTemporaryDir dir;
+  struct Case {
+    const char* filter;
+    const char* name;
+    const char* odd;   // a cell at row 5, column 6 ("" none)
+  };
+  const std::vector<Case> cases = {{"Nexus (*.nex)", "s.nex", ""}, {"Nexus (*.nex)", "s.nex", "ab"},
+                                   {"FASTA (*.fas)", "s.fas", ""}, {"FASTA (*.fas)", "s.fas", "ab"}};
+  const long long large = TmainForm::largesheetwork;
+  struct Restore {
+    long long v;
+    ~Restore() { TmainForm::largesheetwork = v; }
+  } restore{large};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.filter) + " " + c.odd);
+    const QString file = dir.filePath(QString::fromLatin1(c.name));
+    const auto run = [&](long long threshold) {
+      QFile old(file);
+      EXPECT_TRUE(old.open(QIODevice::WriteOnly));
+      old.write("old");
+      old.close();
+      main->initializeGrid();
+      for (int r = 3; r < 60; ++r)
+        for (int col = 4; col < 9; ++col) main->sheet.setcell(r, col, QString(QChar(u"ACGT?"[(r * col) % 5])));
+      if (*c.odd) main->sheet.setcell(5, 6, QString::fromLatin1(c.odd));
+      main->undosave(false);
+      scripted().clear();
+      TmainForm::largesheetwork = threshold;
+      scripted().fileNames = {file};
+      scripted().selectedFilters = {QString::fromLatin1(c.filter)};
+      main->MenuSaveAsClick();
+      EXPECT_EQ(main->opening(), threshold == 0);
+      QElapsedTimer t;
+      t.start();
+      while (main->opening() && t.elapsed() < busylimit) QApplication::processEvents(QEventLoop::AllEvents, 5);
+      EXPECT_FALSE(main->opening()) << "still working";
+      QFile f(file);
+      EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+      return QString::fromLatin1(f.readAll()) + "\n" + scripted().messageTexts().join(" | ") + "\n" + main->windowTitle();
+    };
+    const QString atonce = run(large);
+    EXPECT_EQ(run(0), atonce);
+    EXPECT_EQ(atonce.startsWith("old"), *c.odd != 0) << atonce.toStdString();
+  }
 }
 
 TEST_F(MainWindowEdit, DraggingMovesDataRowsOnly)

@@ -60,7 +60,7 @@ TEST_F(TextExport, TheTextImportReadsItBackToTheSameCells)
   // A named column and a coloured row without values are part of the sheet too.
   s.setcell(2, 9, QStringLiteral("empty, named"));
   s.setcell(8, 1, QStringLiteral("Blue"));
-  const std::string text = sheettabtext(s);
+  const std::string text = sheettabtext(s).toStdString();
   const TextLines lines(QByteArray::fromStdString(text));
   EXPECT_TRUE(lines.ownlayout());
   const TextImportChoice choice = guesschoice(lines.text());
@@ -98,7 +98,7 @@ TEST_F(TextExport, ASheetWithoutDataColumnsReadsBackTheSame)
     Workbook fresh;
     fresh.startup();
     for (const auto& [r, col, text] : c.cells) fresh.sheet.setcell(r, col, QString::fromUtf8(text));
-    const TextLines lines(QByteArray::fromStdString(sheettabtext(fresh.sheet)));
+    const TextLines lines(sheettabtext(fresh.sheet));
     EXPECT_TRUE(lines.ownlayout());
     const TextImportChoice choice = guesschoice(lines.text());
     EXPECT_EQ(choice.firstcol, 1);

@@ -7,7 +7,9 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QThread>
+#include <atomic>
 #include <limits>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -176,6 +178,38 @@ TEST(CellGridModel, UndefinedNumbersReadNotComputableInBlocksAndPairwiseGrids)
   value[2][1] = nan;
   fillpairwisegrid(grid, {"a", "b"}, value, 4, newimatrix(2, 2));
   EXPECT_EQ(gridtotext(grid), QStringLiteral("\ta\tb\r\na\t\tnot computable\r\nb\tnot computable\t\r\n"));
+}
+
+// A grid that has handed its cells to a view and taken the old ones frees them: a table of
+// hundreds of thousands of cells on a thread of its own, so the UI thread does not wait for it.
+TEST(CellGridModel, DiscardedCellsOfALargeGridAreFreedOffTheCallingThread)
+{
+  for (const int rows : {10, 200000}) {
+    SCOPED_TRACE(rows);
+    std::atomic<QThread*> freedon{nullptr};
+    {
+      CellGrid grid;
+      grid.setSize(rows, 2);
+      std::shared_ptr<const std::vector<double>> values(new std::vector<double>(static_cast<std::size_t>(rows), 1.5),
+                                                        [&freedon](const std::vector<double>* v) {
+                                                          freedon = QThread::currentThread();
+                                                          delete v;
+                                                        });
+      grid.setNumbers(0, 1, rows, 1, std::move(values), 1, 1, 5);
+      grid.setCell(0, 0, QStringLiteral("name"));
+      QSignalSpy resets(&grid, &QAbstractItemModel::modelReset);
+      grid.discardcells();
+      EXPECT_EQ(resets.count(), 1);
+      EXPECT_EQ(grid.rows(), 0);
+      EXPECT_EQ(grid.cols(), 0);
+      grid.setSize(1, 2);
+      EXPECT_TRUE(grid.cell(0, 0).isEmpty());
+      EXPECT_TRUE(grid.cell(0, 1).isEmpty());
+    }
+    for (int wait = 0; wait < 120000 && !freedon; ++wait) QThread::msleep(1);
+    ASSERT_NE(freedon.load(), nullptr);
+    EXPECT_EQ(freedon.load() == QThread::currentThread(), rows < 100000);
+  }
 }
 
 TEST(CellGridModel, AnUpdateResetsViewsOnce)

@@ -165,21 +165,14 @@ void PcaBaseForm::finishpages(const QString& helppage)
 void PcaBaseForm::execute()
 {
   // A menu call while a computation runs is refused: it owns the selection and the results.
-  if (computing()) return;
-  TmyarrayP fresh = nullptr;
-  if (!mainForm || !mainForm->getarray(fresh, false)) return;
-  auto refuse = [&](const char* text) {
-    dialogs().error(QString::fromLatin1(text));
-    freearray(fresh);
-  };
-  if (fresh->numrows < 2 || fresh->numcolumns < 2) return refuse(sizemessage);
-  if (fresh->numcolumns > 10000) return refuse("PCA handles maximum 10,000 columns");
-  // The options follow the selection once its results are shown (the publisher sets them).
-  if (!computeon(fresh)) {
-    freearray(fresh);
-    return;
-  }
-  show();
+  if (computing() || !mainForm) return;
+  int bootn = 0;
+  if (!strtoint(bootEdit->text(), bootn)) return;
+  const Work work = computework();
+  // A selection of millions of cells takes long to read: the task reads it from a copy of the
+  // sheet, which shares the cells, and refuses it there. The options follow the selection once
+  // its results are shown (the publisher sets them).
+  if (work && starttask(nullptr, Fresh{mainForm->sheetcopy(), mainForm->selection()}, bootn, work)) show();
 }
 
 bool PcaBaseForm::recompute()
@@ -202,25 +195,41 @@ bool PcaBaseForm::computeon(TmyarrayP sel)
   int bootn = 0;
   if (!strtoint(bootEdit->text(), bootn)) return false;
   const Work work = computework();
-  return work && starttask(sel, bootn, work);
+  return work && starttask(sel, {}, bootn, work);
 }
 
-bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
+bool PcaBaseForm::starttask(TmyarrayP sel, const Fresh& fresh, int bootn, const Work& work)
 {
   // A bootstrap of thousands of replicates, or thousands of columns, take long: the computation
   // runs in a task on a copy, and the window shows what it showed until the results arrive. The
   // tables and graphs of thousands of rows take long too: they are made in the task, with the
   // options shown now, and shown at once.
-  auto copy = std::make_shared<const Tmyarray>(*sel);
+  // A held record is copied; a fresh one is read in the task and becomes the window's when its
+  // results are shown.
+  const std::shared_ptr<const Tmyarray> held = sel ? std::make_shared<const Tmyarray>(*sel) : nullptr;
+  const auto read = std::make_shared<SelectedArray>();
+  const char* size = sizemessage;
   const ViewOptions options = viewoptions();
   const PreparedGraph scatterplot = PaintBox1->prepare(), screeplot = PaintBox3->prepare();
   const bool ownview = PaintBox2 != nullptr;
   const PreparedGraph ownplot = ownview ? PaintBox2->prepare() : PreparedGraph();
   auto summarytable = std::make_shared<CellGrid>(), scoretable = std::make_shared<CellGrid>(),
        loadingtable = std::make_shared<CellGrid>();
-  if (sel != arr) holdarray(sel);
+  if (sel && sel != arr) holdarray(sel);
   QPointer<PcaBaseForm> self(this);
-  return runtask([=](TaskContext& context) -> TaskRunner::Publisher {
+  const bool started = runtask([=](TaskContext& context) -> TaskRunner::Publisher {
+    const Tmyarray* copy = held.get();
+    if (!copy) {
+      if (!read->read(*fresh.sheet, fresh.selection)) return {};
+      const char* refusal = read->arr->numrows < 2 || read->arr->numcolumns < 2 ? size
+                            : read->arr->numcolumns > 10000                    ? "PCA handles maximum 10,000 columns"
+                                                                               : nullptr;
+      if (refusal) {
+        freearray(read->arr);
+        return context.refuse(QString::fromLatin1(refusal));
+      }
+      copy = read->arr;
+    }
     bool bootreset = false;
     // The computation is the first four fifths of the run, the tables and graphs the rest.
     const Keepgoing whole = context.keepgoing();
@@ -259,6 +268,7 @@ bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
     const Adopt adopt = outcome.adopt;
     return [=] {
       if (!self) return;
+      if (read->arr) self->holdarray(std::exchange(read->arr, nullptr));
       adopt(*self);
       // The options of the selection the results belong to.
       self->missingCombo->setEnabled(missing);
@@ -275,6 +285,16 @@ bool PcaBaseForm::starttask(TmyarrayP sel, int bootn, const Work& work)
       self->drawresults();
     };
   });
+  // A first run stopped after its selection was read leaves the window that record, for its
+  // options and Recompute, as a record read before the task would be left.
+  if (started && !sel)
+    connect(
+        taskrunner(), &TaskRunner::finished, this,
+        [this, read] {
+          if (!arr && read->arr) holdarray(std::exchange(read->arr, nullptr));
+        },
+        Qt::SingleShotConnection);
+  return started;
 }
 
 PcaBaseForm::ViewOptions PcaBaseForm::viewoptions() const

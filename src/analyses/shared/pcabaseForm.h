@@ -6,11 +6,13 @@
 // task (computework).
 
 #include <functional>
+#include <memory>
 
 #include "analyses/shared/pca.h"
 #include "analyses/shared/pcagraphs.h"
 #include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
+#include "workbench/selection.h"
 
 class CellGrid;
 
@@ -111,7 +113,12 @@ private:
   bool havecomputed = false;
   QVBoxLayout* outer = nullptr;
   static bool hasmissing(const Tmyarray& sel);
-  bool starttask(TmyarrayP sel, int bootn, const Work& work);
+  // The selection the task reads from a copy of the sheet, when no record is handed to it.
+  struct Fresh {
+    std::shared_ptr<const DataSheet> sheet;
+    SheetSelection selection;
+  };
+  bool starttask(TmyarrayP sel, const Fresh& fresh, int bootn, const Work& work);
   // The views of results `pc` on selection `sel`: each made the same on the UI thread and in a
   // task.
   struct ViewOptions {

@@ -310,6 +310,26 @@ TEST_F(PcaWindow, CancelLeavesTheResultsShown)
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
+// The selection is read in the task: a first run stopped after reading it leaves the window that
+// record, so that Recompute works on the selection the window was opened with, not on a later one.
+TEST_F(PcaWindow, RecomputeAfterAStoppedFirstRunWorksOnTheSelectionItWasOpenedWith)
+{
+  main->selectrange(3, 4, 14, 8);
+  auto* f = findorcreateform<TpcaForm>(main);
+  f->bootEdit->setText("1000000");
+  const Stop stop = cancelatfirststep(f, [&] { choose("MenuItemPCA"); });
+  ASSERT_TRUE(stop.reached);
+  EXPECT_FALSE(f->busy());
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_EQ(f->summaryGrid->grid().cell(1, 1), "");
+  main->selectrange(3, 5, 14, 7);
+  f->bootEdit->setText("0");
+  f->recomputeButton->click();
+  f->waitForResults();
+  EXPECT_EQ(f->summaryGrid->grid().cell(1, 1), "4.96994");
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
 } // namespace
 
 namespace {
