@@ -44,9 +44,9 @@ DataSheet& bigsheet()
   return *sheet;
 }
 
-void BM_getarray_100000x50(benchmark::State& state)
+// Reads the whole data block of `sheet` as numbers, once per iteration.
+void readwhole(benchmark::State& state, DataSheet& sheet)
 {
-  DataSheet& sheet = bigsheet();
   const auto sel = SheetSelection::range(3, 4, sheet.rowcount() - 1, sheet.colcount() - 1);
   for (auto _ : state) {
     TmyarrayP arr = nullptr;
@@ -55,6 +55,8 @@ void BM_getarray_100000x50(benchmark::State& state)
     freearray(arr);
   }
 }
+
+void BM_getarray_100000x50(benchmark::State& state) { readwhole(state, bigsheet()); }
 BENCHMARK(BM_getarray_100000x50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_getcolumns_100000x50(benchmark::State& state)
@@ -86,17 +88,7 @@ DataSheet& groupedsheet()
   return *sheet;
 }
 
-void BM_getarray_grouped_100000x50(benchmark::State& state)
-{
-  DataSheet& sheet = groupedsheet();
-  const auto sel = SheetSelection::range(3, 4, sheet.rowcount() - 1, sheet.colcount() - 1);
-  for (auto _ : state) {
-    TmyarrayP arr = nullptr;
-    getarray(sheet, sel, arr, false);
-    benchmark::DoNotOptimize(arr);
-    freearray(arr);
-  }
-}
+void BM_getarray_grouped_100000x50(benchmark::State& state) { readwhole(state, groupedsheet()); }
 BENCHMARK(BM_getarray_grouped_100000x50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // One snapshot after a command that rewrote one whole column.
