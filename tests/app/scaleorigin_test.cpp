@@ -54,6 +54,7 @@
 #include "mainwindowtest.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
+#include "windowcontrols.h"
 #include "widgets/AnalysisForm.h"
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
@@ -478,31 +479,14 @@ Transformed transformedby(const Transform& t)
   return s;
 }
 
-// The controls of a window that may select a method, by name: each drop-down list, radio button,
-// list of items and whole-number spin box the user can reach (enabled and not hidden). An unnamed one is named
-// by its class and its place among the unnamed ones of its class.
+// The controls of the windows that may select a method, by name (see windowcontrols): those the
+// user can reach (enabled and not hidden).
 std::vector<std::pair<QString, QWidget*>> controlsof(const QList<QWidget*>& windows)
 {
   std::vector<std::pair<QString, QWidget*>> found;
-  for (QWidget* w : windows) {
-    std::map<QString, int> unnamed;
-    for (QWidget* c : w->findChildren<QWidget*>()) {
-      // Controls of other windows (a graph's preferences) are theirs.
-      if (c->window() != w) continue;
-      const auto* edit = qobject_cast<QLineEdit*>(c);
-      const bool control = qobject_cast<QComboBox*>(c) || qobject_cast<QRadioButton*>(c) || qobject_cast<QSpinBox*>(c) ||
-                           qobject_cast<QListWidget*>(c) || qobject_cast<QCheckBox*>(c) || qobject_cast<QDoubleSpinBox*>(c) ||
-                           (edit && !edit->isReadOnly() && !edit->objectName().startsWith(QLatin1String("qt_")) &&
-                            !qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) && !qobject_cast<QComboBox*>(edit->parentWidget()));
-      if (!control) continue;
-      QString name = c->objectName();
-      if (name.isEmpty()) {
-        const QString cls = QString::fromLatin1(c->metaObject()->className());
-        name = cls + QLatin1Char('#') + QString::number(unnamed[cls]++);
-      }
+  for (QWidget* w : windows)
+    for (const auto& [name, c] : windowcontrols(w))
       if (c->isEnabled() && !c->isHidden()) found.emplace_back(name, c);
-    }
-  }
   return found;
 }
 

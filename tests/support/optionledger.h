@@ -6,19 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <QCheckBox>
+#include <QAbstractButton>
 #include <QComboBox>
-#include <QDoubleSpinBox>
-#include <QLineEdit>
 #include <QListWidget>
-#include <QRadioButton>
 #include <QRegularExpression>
-#include <QSpinBox>
-#include <map>
 #include <utility>
 #include <vector>
 
 #include "mainwindowtest.h"
+#include "windowcontrols.h"
 
 // One line of a ledger: the options of the windows of the menu items that match `item` whose
 // labels match `pattern` (regular expressions over the item's name and "control = caption",
@@ -78,27 +74,12 @@ protected:
   }
 
 private:
-  // The options of one window: its own controls (not those of another window it holds), an
-  // unnamed one named by its class and its place among the unnamed ones of its class, hidden and
-  // disabled ones too (another mode shows them). The edit inside a spin box or a drop-down list
-  // is theirs.
+  // The options of one window (see windowcontrols): each entry of a drop-down list or list, each
+  // button with its caption, a spin box or an edit alone.
   static QStringList controlsof(QWidget* w)
   {
     QStringList found;
-    std::map<QString, int> unnamed;
-    for (QWidget* c : w->findChildren<QWidget*>()) {
-      if (c->window() != w) continue;
-      const auto* edit = qobject_cast<QLineEdit*>(c);
-      const bool control = qobject_cast<QComboBox*>(c) || qobject_cast<QRadioButton*>(c) || qobject_cast<QAbstractSpinBox*>(c) ||
-                           qobject_cast<QListWidget*>(c) || qobject_cast<QCheckBox*>(c) ||
-                           (edit && !edit->isReadOnly() && !edit->objectName().startsWith(QLatin1String("qt_")) &&
-                            !qobject_cast<QAbstractSpinBox*>(edit->parentWidget()) && !qobject_cast<QComboBox*>(edit->parentWidget()));
-      if (!control) continue;
-      QString name = c->objectName();
-      if (name.isEmpty()) {
-        const QString cls = QString::fromLatin1(c->metaObject()->className());
-        name = cls + QLatin1Char('#') + QString::number(unnamed[cls]++);
-      }
+    for (const auto& [name, c] : windowcontrols(w)) {
       if (auto* combo = qobject_cast<QComboBox*>(c)) {
         for (int i = 0; i < combo->count(); ++i) found << name + QStringLiteral(" = ") + combo->itemText(i);
       } else if (auto* list = qobject_cast<QListWidget*>(c)) {
