@@ -64,10 +64,9 @@ const std::vector<LedgerEntry>& ledger()
       {"MenuItemSmooth", "filtertypeCombo = Non-local means|lambdaEdit", nullptr,
        "no installed peer smooths by non-local means; checked on worked cases in Smoothers.NonLocalMeans"},
       {"MenuItemSmooth", "origCheck = Plot original values|flipCheck = Flip axes", nullptr, "what the plot draws"},
-      {"MenuItemFilter", "filtertypeCombo = (Lowpass|Highpass|Bandpass)|fromSpin|toSpin|tapsSpin|transSpin", "timeseries_tests: Remez.TapsAndGainAgreeWithScipy",
-       "scipy.signal.remez and freqz of lowpass, highpass and bandpass bands with their edges, taps and transition"},
-      {"MenuItemFilter", "filtertypeCombo = Bandstop", nullptr,
-       "not yet compared with scipy: its bands go through the same Remez routine, and their edges are checked in Remez.BandCorrectionsAndRefusal"},
+      {"MenuItemFilter", "filtertypeCombo = .*|fromSpin|toSpin|tapsSpin|transSpin", "timeseries_tests: Remez.TapsAndGainAgreeWithScipy",
+       "scipy.signal.remez and freqz of lowpass, highpass, bandpass and bandstop bands with their edges, taps and transition "
+       "(the edges' corrections at 0 and 0.5 in Remez.BandCorrectionsAndRefusal)"},
       {"MenuItemFilter", "plotCombo = .*|flipCheck = Flip axes", nullptr, "what the plot draws"},
       // Insolation and dates.
       {"MenuItemInsolation", "RadioButton1 = Daily insolation/true longitude|latEdit|longEdit",
