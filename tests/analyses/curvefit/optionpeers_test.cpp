@@ -36,7 +36,7 @@ const std::vector<LedgerEntry>& ledger()
       {"MenuItemNonlinear", "labelsCheck = Labels", nullptr, "labels in the plot"},
       // Sum of sinusoids.
       {"MenuItemSinusoidal", "nCombo = .*|phaseCombo = (Free|Cosines|Sines)|Edit[0-9]+", "curvefit_tests: Sinusoidal.FixedPeriodsAgreeWithLm",
-       "lm on the cosine and sine terms (or one of them) of the periods typed"},
+       "lm on the cosine and sine terms (or one of them) of one to three periods typed; more periods add columns to the same design"},
       {"MenuItemSinusoidal", "periodCheck = Fit periods", nullptr,
        "the search of the periods one after the other has no peer; it is checked on series of known periods "
        "(Sinusoidal.SearchFindsThePeriodsOneAfterTheOther)"},

@@ -48,7 +48,7 @@ const std::vector<LedgerEntry>& ledger()
       {"MenuItemCrosscorr", "confCheck = p values", "timeseries_tests: CrossCorrelation.LagsMatchRAndTheWorkedColumns", "cor.test of each lag"},
       {"MenuItem(Autocorr|Autoassoc|Crosscorr|Mantelcorr)", "plotCombo = (Line|Bars|Points)", nullptr, "how the correlogram is drawn"},
       {"MenuItemMantelcorr", "corrCombo = .*", nullptr,
-       "vegan's mantel.correlogram bins the pairs by distance classes, not by lag, so it differs; the measures are "
+       "not yet compared: vegan's mantel.correlogram over the matrix of time lags would be its peer; the measures are "
        "vegdist's (Multivariate ledger) and the correlogram is checked on a worked series (MantelCorrelogram.WorkedSeries)"},
       // Tests of series.
       {"MenuItemRuns", "noneRadio = .*|meanRadio = .*", "timeseries_tests: RunsTest.WorkedSeriesAndTseries",
