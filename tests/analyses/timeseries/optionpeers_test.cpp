@@ -55,8 +55,9 @@ const std::vector<LedgerEntry>& ledger()
        "tseries' runs.test of the binary series and of x > mean(x)"},
       {"MenuItemRuns", "diffRadio = .*", nullptr,
        "no installed peer counts runs up and down; the runs of the differences' signs are checked on a worked series (RunsTest.WorkedSeriesAndTseries)"},
-      {"MenuItemMarkov", "matrixCombo = .*|embedCheck = Embedded \\(no repeats\\)", nullptr,
-       "no installed peer tests a Markov chain; the counts, expectations and chi-square are checked by hand in MarkovChain.CountsTestsAndEmbeddedChain"},
+      {"MenuItemMarkov", "matrixCombo = .*|embedCheck = Embedded \\(no repeats\\)", "timeseries_tests: MarkovChain.CountsTestsAndEmbeddedChain",
+       "chisq.test of the transition counts, and the Pearson chi-square of R's Poisson glm row + column over the cells off "
+       "the diagonal for the embedded chain; the expected frequencies and probabilities are worked by hand"},
       // ARMA, smoothers and filters.
       {"MenuItemArma", "pSpin|qSpin", "timeseries_tests: Arma.FitsAgreeWithR", "arima(method = \"ML\") of each order"},
       {"MenuItemArma", "firstNedit|lastNEdit|RadioButton1 = Step|RadioButton2 = Pulse", "timeseries_tests: Arma.InterventionAgreesWithRegressionOfThePrewhitenedSeries",

@@ -160,17 +160,17 @@ TEST(MarkovChain, CountsTestsAndEmbeddedChain)
   markov::Test t = markov::compute(c, false);
   EXPECT_NEAR(t.expprob[3][1], 5.0 / 13, 1e-15);
   EXPECT_NEAR(t.expfreq[3][3], 3 * 3.0 / 13, 1e-15);
-  EXPECT_NEAR(t.chi2, 8.667, 5e-4);
+  EXPECT_NEAR(t.chi2, kMarkovChi2, 1e-12 * kMarkovChi2); // chisq.test
   EXPECT_EQ(t.df, 4);
-  EXPECT_NEAR(t.p, 0.06999, 5e-5);
+  EXPECT_NEAR(t.p, kMarkovP, 1e-10);
   t = markov::compute(c, true);
   const double e[3][3] = {{0, 3.5, 1.5}, {3.5, 0, 1.5}, {1.5, 1.5, 0}};
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) EXPECT_NEAR(t.expfreq[i][j], e[i - 1][j - 1], 1e-6);
   EXPECT_NEAR(t.expprob[3][1], 0.5, 1e-6);
-  EXPECT_NEAR(t.chi2, 0.8095, 5e-5);
+  EXPECT_NEAR(t.chi2, kMarkovEmbeddedChi2, 1e-6); // quasi-independence by R's glm
   EXPECT_EQ(t.df, 1);
-  EXPECT_NEAR(t.p, 0.3683, 5e-5);
+  EXPECT_NEAR(t.p, kMarkovEmbeddedP, 1e-6);
 
   ASSERT_TRUE(markov::count({{1, 1, 2, 2, 1, 2, 1, 1, 2}}, c, message));
   t = markov::compute(c, false);
