@@ -51,10 +51,8 @@ const std::vector<LedgerEntry>& ledger()
        "not yet compared: vegan's mantel.correlogram over the matrix of time lags would be its peer; the measures are "
        "vegdist's (Multivariate ledger) and the correlogram is checked on a worked series (MantelCorrelogram.WorkedSeries)"},
       // Tests of series.
-      {"MenuItemRuns", "noneRadio = .*|meanRadio = .*", "timeseries_tests: RunsTest.WorkedSeriesAndTseries",
-       "tseries' runs.test of the binary series and of x > mean(x)"},
-      {"MenuItemRuns", "diffRadio = .*", nullptr,
-       "no installed peer counts runs up and down; the runs of the differences' signs are checked on a worked series (RunsTest.WorkedSeriesAndTseries)"},
+      {"MenuItemRuns", "noneRadio = .*|meanRadio = .*|diffRadio = .*", "timeseries_tests: RunsTest.WorkedSeriesAndTseries",
+       "tseries' runs.test of the binary series, of x > mean(x) and of diff(x) > 0"},
       {"MenuItemMarkov", "matrixCombo = .*|embedCheck = Embedded \\(no repeats\\)", "timeseries_tests: MarkovChain.CountsTestsAndEmbeddedChain",
        "chisq.test of the transition counts, and the Pearson chi-square of R's Poisson glm row + column over the cells off "
        "the diagonal for the embedded chain; the expected frequencies and probabilities are worked by hand"},

@@ -43,13 +43,17 @@ TEST(RunsTest, WorkedSeriesAndTseries)
     EXPECT_GE(r.mcp, 1.0 / 1000);
     EXPECT_LE(r.mcp, 1);
   }
-  // tseries::runs.test on a binary series and on a series about its mean.
+  // tseries::runs.test on a binary series, on a series about its mean and on its differences.
   const runs::Result b = runs::compute(kRunsBinary, runs::Preprocess::None, 999);
   EXPECT_NEAR(b.Z, kRunsBinaryZ, 1e-12);
   EXPECT_NEAR(b.p, kRunsBinaryP, 1e-6); // erfcomp's own precision
   const runs::Result m = runs::compute(kRunsSeries, runs::Preprocess::Mean, 999);
   EXPECT_NEAR(m.Z, kRunsMeanZ, 1e-12);
   EXPECT_NEAR(m.p, kRunsMeanP, 1e-6 * kRunsMeanP + 1e-12);
+  // Runs up and down: runs.test of the signs of the differences.
+  const runs::Result d = runs::compute(kRunsSeries, runs::Preprocess::Differences, 999);
+  EXPECT_NEAR(d.Z, kRunsDiffZ, 1e-12);
+  EXPECT_NEAR(d.p, kRunsDiffP, 1e-6 * kRunsDiffP + 1e-12);
   // The Monte Carlo p of a strongly clustered series is small; of ten equal values undefined Z and
   // a Monte Carlo p of 1.
   EXPECT_LT(m.mcp, 0.01);
