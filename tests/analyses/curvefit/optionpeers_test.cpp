@@ -58,9 +58,9 @@ const std::vector<LedgerEntry>& ledger()
       // Abundance models, species packing, mixtures, spirals, change points.
       {"MenuItemAbundance", "modelCombo = (Geometric|Log series|Broken stick)", "curvefit_tests: Abundance.RankModelsAgreeWithR",
        "vegan's fisherfit, rad.null and the geometric series"},
-      {"MenuItemAbundance", "modelCombo = Log-normal", nullptr,
-       "a normal fitted to Preston's octaves: vegan's prestonfit splits the counts on the octave bounds between two "
-       "classes and fits by another rule, so it differs; checked by hand in Abundance.LogNormalOverOctaves"},
+      {"MenuItemAbundance", "modelCombo = Log-normal", "curvefit_tests: Abundance.LogNormalOverOctaves",
+       "Cohen's normal truncated at log10(0.5) with its theta solved by scipy's brentq (refined by mpmath) and the octaves' expectations from "
+       "scipy's norm (vegan's prestonfit fits a quadratic Poisson model to the octaves instead, so it is not the peer)"},
       {"MenuItemAbundance", "logCheck = Log scale plot", nullptr, "the plot's axis"},
       {"MenuItemSpeciespack", "taxaCombo = .*|flipCheck = Flip axes", nullptr,
        "which taxon the plot draws; every taxon is nlsLM's (curvefit_tests Speciespack.TaxaAgreeWithNlsLM)"},
