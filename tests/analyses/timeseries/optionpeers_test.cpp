@@ -48,7 +48,8 @@ const std::vector<LedgerEntry>& ledger()
       {"MenuItemCrosscorr", "confCheck = p values", "timeseries_tests: CrossCorrelation.LagsMatchRAndTheWorkedColumns", "cor.test of each lag"},
       {"MenuItem(Autocorr|Autoassoc|Crosscorr|Mantelcorr)", "plotCombo = (Line|Bars|Points)", nullptr, "how the correlogram is drawn"},
       {"MenuItemMantelcorr", "corrCombo = .*", nullptr,
-       "not yet compared: vegan's mantel.correlogram over the matrix of time lags would be its peer; the measures are "
+       "the correlogram is the mean similarity of the pairs at each lag, vegan's mantel.correlogram a Mantel statistic "
+       "per distance class, another quantity; the measures are "
        "vegdist's (Multivariate ledger) and the correlogram is checked on a worked series (MantelCorrelogram.WorkedSeries)"},
       // Tests of series.
       {"MenuItemRuns", "noneRadio = .*|meanRadio = .*|diffRadio = .*", "timeseries_tests: RunsTest.WorkedSeriesAndTseries",
