@@ -35,7 +35,7 @@ TEST(Stft, SpectraOfEachWindowAgainstNumpyAndScipy)
     int item;
     const double (*expected)[64];
   };
-  for (const Case& c : {Case{0, rectangle}, Case{2, hanning}, Case{3, hamming}, Case{4, blackman}}) {
+  for (const Case& c : {Case{0, rectangle}, Case{1, welch}, Case{2, hanning}, Case{3, hamming}, Case{4, blackman}}) {
     stftwin::Result r;
     QString error;
     ASSERT_TRUE(stftwin::compute(vec, c.item, 32, r, error));

@@ -43,13 +43,17 @@ TEST(RunsTest, WorkedSeriesAndTseries)
     EXPECT_GE(r.mcp, 1.0 / 1000);
     EXPECT_LE(r.mcp, 1);
   }
-  // tseries::runs.test on a binary series and on a series about its mean.
+  // tseries::runs.test on a binary series, on a series about its mean and on its differences.
   const runs::Result b = runs::compute(kRunsBinary, runs::Preprocess::None, 999);
   EXPECT_NEAR(b.Z, kRunsBinaryZ, 1e-12);
   EXPECT_NEAR(b.p, kRunsBinaryP, 1e-6); // erfcomp's own precision
   const runs::Result m = runs::compute(kRunsSeries, runs::Preprocess::Mean, 999);
   EXPECT_NEAR(m.Z, kRunsMeanZ, 1e-12);
   EXPECT_NEAR(m.p, kRunsMeanP, 1e-6 * kRunsMeanP + 1e-12);
+  // Runs up and down: runs.test of the signs of the differences.
+  const runs::Result d = runs::compute(kRunsSeries, runs::Preprocess::Differences, 999);
+  EXPECT_NEAR(d.Z, kRunsDiffZ, 1e-12);
+  EXPECT_NEAR(d.p, kRunsDiffP, 1e-6 * kRunsDiffP + 1e-12);
   // The Monte Carlo p of a strongly clustered series is small; of ten equal values undefined Z and
   // a Monte Carlo p of 1.
   EXPECT_LT(m.mcp, 0.01);
@@ -160,17 +164,17 @@ TEST(MarkovChain, CountsTestsAndEmbeddedChain)
   markov::Test t = markov::compute(c, false);
   EXPECT_NEAR(t.expprob[3][1], 5.0 / 13, 1e-15);
   EXPECT_NEAR(t.expfreq[3][3], 3 * 3.0 / 13, 1e-15);
-  EXPECT_NEAR(t.chi2, 8.667, 5e-4);
+  EXPECT_NEAR(t.chi2, kMarkovChi2, 1e-12 * kMarkovChi2); // chisq.test
   EXPECT_EQ(t.df, 4);
-  EXPECT_NEAR(t.p, 0.06999, 5e-5);
+  EXPECT_NEAR(t.p, kMarkovP, 1e-10);
   t = markov::compute(c, true);
   const double e[3][3] = {{0, 3.5, 1.5}, {3.5, 0, 1.5}, {1.5, 1.5, 0}};
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) EXPECT_NEAR(t.expfreq[i][j], e[i - 1][j - 1], 1e-6);
   EXPECT_NEAR(t.expprob[3][1], 0.5, 1e-6);
-  EXPECT_NEAR(t.chi2, 0.8095, 5e-5);
+  EXPECT_NEAR(t.chi2, kMarkovEmbeddedChi2, 1e-6); // quasi-independence by R's glm
   EXPECT_EQ(t.df, 1);
-  EXPECT_NEAR(t.p, 0.3683, 5e-5);
+  EXPECT_NEAR(t.p, kMarkovEmbeddedP, 1e-6);
 
   ASSERT_TRUE(markov::count({{1, 1, 2, 2, 1, 2, 1, 1, 2}}, c, message));
   t = markov::compute(c, false);
