@@ -14,7 +14,7 @@ const std::vector<LedgerEntry>& ledger()
        "the value at the nearest rank, halves to even: no R quantile type rounds so (Percentiles.RoundingPicksTheNearestIndexHalvesToEven)"},
       {"Boxplot", "roundingButton = Rounding|interpolButton = Interpolation", nullptr,
        "the quartiles the box plot draws, by the two methods of the percentile plot (whose interpolation is R's type 6)"},
-      {"Ternary", "densityCheck = Density map|finegridCheck = Fine grid",
+      {"Ternary", "densityCheck = Density map",
        "plots_tests: Ternary.MapsOfThePlotMatchPeer, Ternary.GridSplineMatchesPeer",
        "scipy's RBFInterpolator (linear kernel, degree 1) and numpy's density at grid nodes"},
       // The measures are those of the Multivariate windows (one routine, analyses/shared/distancechoice); the

@@ -64,12 +64,16 @@ const std::vector<LedgerEntry>& ledger()
        "the common allometric component written out in numpy against ln size (raw sizes are checked for their invariances "
        "only, Land2dCAC.InvariantToSizeScaleAndGroupShifts); the 3D window agrees with R "
        "(Landmark3dCACWindow.ComponentsAgreeWithRAndTheSceneFollowsTheList)"},
-      {"MenuItem(EFA2|EFAPCA|CAC)", "rotCheck = .*|modesSpin", "outlines_tests: EfaCoefficients.MatchTheNumpyReference",
+      {"MenuItem(EFA2|EFAPCA|CAC)", "rotCheck = .*", "outlines_tests: EfaCoefficients.MatchTheNumpyReference",
        "Kuhl and Giardina's coefficients written out in numpy, raw and normalised"},
-      {"MenuItemHangle2", "startCombo = (None|2nd harmonic|3rd harmonic|4th harmonic)|smoothCombo = .*|modeSpin",
-       "outlines_tests: Hangle.CoefficientsAgainstNumpyFft", "numpy's fft of the smoothed angle function, its start normalised by each harmonic"},
-      {"MenuItemHangle2", "startCombo = Match all.*", nullptr,
-       "the matching of all outlines has no peer; checked on shifted copies (Hangle.MatchingBringsShiftedCopiesTogether)"},
+      {"MenuItem(EFAPCA|CAC)", "modesSpin", "outlines_tests: EfaPca.MatchesPrcompInEveryMode, EfaCac.MatchesNumpy",
+       "prcomp and numpy of the coefficients of the harmonics used"},
+      {"MenuItemHangle2", "startCombo = None|smoothCombo = 0", "outlines_tests: Hangle.CoefficientsAgainstNumpyFft",
+       "numpy's fft of the angle function, unsmoothed and from its own start"},
+      {"MenuItemHangle2", "startCombo = (2nd harmonic|3rd harmonic|4th harmonic|Match all.*)", nullptr,
+       "no peer normalises the start by a harmonic or matches all outlines; checked by invariance "
+       "(Hangle.NormalisedCoefficientsIgnoreStartAndRotation, Hangle.MatchingBringsShiftedCopiesTogether)"},
+      {"MenuItemHangle2", "smoothCombo = (1|5|10|20|30)", nullptr, "not yet compared: the smoothing passes of the angle function have no test against a peer"},
       {"MenuItemLandlinreg(3d)?", "gridCombo = .*|varCombo = .*", "landmarks_tests: Landlinreg.MatchesRAfterMeanImputation",
        "lm of each coordinate on the independent variable (and Wilks' lambda) in R; the 3D window in "
        "Landlinreg3dWindow.LinesAndWilksLambdaAgreeWithR"},
@@ -79,7 +83,7 @@ const std::vector<LedgerEntry>& ledger()
        "spatial_tests: Geodesy.UtmMatchesProjToTheMillimetreAndReturns, Geodesy.Rt90MatchesProjAndKeepsItsWindow",
        "PROJ through pyproj on each datum's ellipsoid, without datum shift; degree formats are exact rewritings"},
       // What the windows draw.
-      {"MenuItem(Circone|Spherical|Neighbour|Ripley|Corrlength|MST|Kerneldens2d|Spatautocorr|Gridding|LandTPS|Landlinreg(3d)?)|" SHAPEPCA, ".*",
+      {"MenuItem(Circone|Spherical|Neighbour|Ripley|Corrlength|MST|Kerneldens2d|Spatautocorr|Gridding|LandTPS|Landlinreg(3d)?|EFA2|Hangle2)|" SHAPEPCA, ".*",
        nullptr, "what the plot draws: rose, projection, grid size, overlays, classes of the histogram, components shown, deformation grids"},
   };
   return l;
