@@ -28,9 +28,11 @@ const std::vector<LedgerEntry>& ledger()
        "no peer computes Horn's information overlap or the Tajima-Nei model; the others are a matrix the user supplies or a mean "
        "of compared measures (see the Multivariate ledger)"},
       {"MenuItemNetwork", "algoCombo = .*|cutoffEdit", nullptr, "the layout of the drawing and which edges it draws"},
-      {"Histogram", "normalCheck = Fit normal|kernelCheck = Kernel density|confidenceCheck = 95% confidence|binsSpin|startEdit|endEdit", nullptr,
-       "the curves and bins the histogram draws (the normal of the sample's mean and deviation, the kernel estimate of the "
-       "Univariate windows); no peer draws them"},
+      {"Histogram", "normalCheck = Fit normal|kernelCheck = Kernel density|confidenceCheck = 95% confidence", nullptr,
+       "not yet compared: the fitted normal, the kernel estimate and its band are drawn only (R's dnorm and density would check them)"},
+      {"Histogram", "binsSpin|startEdit|endEdit", nullptr, "the bins the histogram draws (HistogramWindow.OneColumnWithItsBinsNumbersAndOptions)"},
+      {"Boxplot", "stderrCheck = .*|stdevCheck = .*|onesigmaRadio = .*|conf95Radio = .*", nullptr,
+       "not yet compared: the error bars of the bar chart (standard error or deviation, one sigma or the t interval) are drawn only"},
       {"Graph|XYGraph|XYGraphError|Histogram|Boxplot|MenuItemPiechart|Stackedchart|Percentiles|Ternary|Bubble|Matrixplot|MenuItemMosaic|"
        "MenuItemRadar|MenuItemPolar|MenuItemNetwork|MenuItem3dPlot|MenuItemSurface|MenuItemParamsurf|Normalprob",
        ".*", nullptr, "what the plot draws: style, axes, labels, overlays, symbol sizes and the layout of the drawing"},
