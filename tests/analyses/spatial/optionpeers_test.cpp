@@ -52,15 +52,16 @@ const std::vector<LedgerEntry>& ledger()
        "prcomp of the aligned coordinates (and of the EFA coefficients: outlines_tests EfaPca.MatchesPrcompInEveryMode)"},
       {"MenuItemEFAPCA", "groupsCombo = (Within-group|Between-group)", "outlines_tests: EfaPca.MatchesPrcompInEveryMode",
        "prcomp of the coefficients less their group means and of the group means"},
-      {"MenuItemLandpca", "groupsCombo = (Within-group|Between-group)", "landmarks_tests: Landpca.WithinAndBetweenGroupComponentsMatchPrcomp",
-       "prcomp of the coordinates less their group means and of the group means"},
+      {"MenuItemLandpca(3d)?", "groupsCombo = (Within-group|Between-group)", "landmarks_tests: Landpca.WithinAndBetweenGroupComponentsMatchPrcomp",
+       "prcomp of the coordinates less their group means and of the group means (one routine, landpca::compute, for both windows)"},
       {SHAPEPCA, "groupsCombo = (Within-group|Between-group)", nullptr,
-       "not yet compared with a peer in the 3D landmark and CAC windows (the 2D landmark window's are)"},
-      {"MenuItemLandpca", "missingCombo = (Mean value imputation|Pairwise deletion)",
-       "landmarks_tests: Landpca.MissingCellsByImputationOrPairwiseDeletion", "prcomp after mean imputation and eigen of the pairwise covariance"},
+       "not yet compared with a peer in the CAC windows (the landmark PCA windows' are)"},
+      {"MenuItemLandpca(3d)?", "missingCombo = (Mean value imputation|Pairwise deletion)",
+       "landmarks_tests: Landpca.MissingCellsByImputationOrPairwiseDeletion",
+       "prcomp after mean imputation and eigen of the pairwise covariance (one routine for both windows)"},
       {"MenuItem(Landpca(3d)?|Land3dCAC)", "missingCombo = .*", nullptr,
-       "iterated imputation has no installed peer (missMDA is not installed); the 3D windows' mean imputation and "
-       "pairwise deletion are not yet compared (the 2D window's are)"},
+       "iterated imputation has no installed peer (missMDA is not installed); the 3D CAC window's mean imputation "
+       "is not yet compared"},
       {SHAPEPCA, "bootEdit", nullptr, "bootstrap replicates from this program's stream: no peer draws the same ones"},
       {"MenuItemLand(2d|3d)CAC", "logCheck = .*", "landmarks_tests: Land2dCAC.MatchesNumpyWithinGroups",
        "the common allometric component written out in numpy against ln size (raw sizes are checked for their invariances "
