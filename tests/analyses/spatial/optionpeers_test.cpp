@@ -76,7 +76,8 @@ const std::vector<LedgerEntry>& ledger()
       {"MenuItemHangle2", "startCombo = (2nd harmonic|3rd harmonic|4th harmonic|Match all.*)", nullptr,
        "no peer normalises the start by a harmonic or matches all outlines; checked by invariance "
        "(Hangle.NormalisedCoefficientsIgnoreStartAndRotation, Hangle.MatchingBringsShiftedCopiesTogether)"},
-      {"MenuItemHangle2", "smoothCombo = (1|5|10|20|30)", nullptr, "not yet compared: the smoothing passes of the angle function have no test against a peer"},
+      {"MenuItemHangle2", "smoothCombo = (1|5|10|20|30)", nullptr, "passes of a circular neighbour average over the outline's points before its angle function, by this "
+       "program's own rule: no peer smooths so; the unsmoothed coefficients are numpy's"},
       {"MenuItemLandlinreg(3d)?", "gridCombo = .*|varCombo = .*", "landmarks_tests: Landlinreg.MatchesRAfterMeanImputation",
        "lm of each coordinate on the independent variable (and Wilks' lambda) in R; the 3D window in "
        "Landlinreg3dWindow.LinesAndWilksLambdaAgreeWithR"},
