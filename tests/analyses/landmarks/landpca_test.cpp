@@ -53,6 +53,29 @@ TEST(Landpca, RelativeWarpsAreThePrincipalComponentsOfTheCoordinates)
   }
 }
 
+// Two groups (odd and even specimens): prcomp of the coordinates less their group means and of the
+// group means. Only the eigenvalues that are not zero but for rounding are compared.
+TEST(Landpca, WithinAndBetweenGroupComponentsMatchPrcomp)
+{
+  const Tmyarray sel = landmarks(2);
+  for (const auto& [mode, eig] : {std::pair{pca::WithinGroup, &kLandpcaWithinEig}, std::pair{pca::BetweenGroup, &kLandpcaBetweenEig}}) {
+    SCOPED_TRACE(mode);
+    landpca::Options o;
+    o.groups = mode;
+    landpca::Result r;
+    bool reset = false;
+    ASSERT_TRUE(landpca::compute(sel, o, r, reset));
+    int compared = 0;
+    for (int k = 1; k <= r.pc.numcomp && k <= static_cast<int>(eig->size()); ++k) {
+      const double want = (*eig)[static_cast<std::size_t>(k - 1)];
+      if (want < 1e-12 * eig->front()) break;
+      EXPECT_NEAR(r.pc.d[k], want, 1e-12 * eig->front()) << k;
+      ++compared;
+    }
+    EXPECT_GT(compared, 0);
+  }
+}
+
 TEST(Landpca, MissingCellsByImputationOrPairwiseDeletion)
 {
   Tmyarray sel = landmarks();
