@@ -395,8 +395,8 @@ std::unique_ptr<grobject> readobject(Reader& r)
   o->visible = r.boolean();
   o->colormapped = r.boolean();
   o->width = r.dbl();
-  r.pointlist(o->pointlistx);
-  r.pointlist(o->pointlisty);
+  r.pointlist(o->pointlistx.mut());
+  r.pointlist(o->pointlisty.mut());
   if (r.boolean()) {
     const qint64 lastrow = r.int64(), lastcol = r.int64();
     if (lastrow < -1 || lastcol < -1) Reader::invalid();
@@ -407,7 +407,7 @@ std::unique_ptr<grobject> readobject(Reader& r)
       const qint64 rows = lastrow + 1, cols = lastcol + 1;
       if (cols > 0 && rows > r.left() / mindoublebytes / cols) throw Damage{true};
       o->matrix.assign(static_cast<std::size_t>(rows), std::vector<double>(static_cast<std::size_t>(cols)));
-      for (auto& row : o->matrix)
+      for (auto& row : o->matrix.mut())
         for (auto& d : row) d = r.dbl();
     }
   }

@@ -53,7 +53,7 @@ std::unique_ptr<grobject> copyobject(const grobject& s, bool withpin)
   o->tag = s.tag; o->otyp = s.otyp; o->symbol = s.symbol; o->visible = s.visible;
   o->colormapped = s.colormapped;
   o->pointlistx = s.pointlistx; o->pointlisty = s.pointlisty; o->matrix = s.matrix;
-  if (s.otyp == otype::Bbitmap) o->bitmap = s.bitmap.copy();
+  if (s.otyp == otype::Bbitmap) o->bitmap = s.bitmap.get().copy();
   if (withpin) o->pin = s.pin;
   return o;
 }

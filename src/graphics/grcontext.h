@@ -32,22 +32,79 @@ inline constexpr int otypeCount = 55;
 // Dash styles of lines and outlines.
 enum class TStrokeDash : std::uint8_t { Solid = 0, Dash, Dot, DashDot, DashDotDot, Custom };
 
+// A field most objects leave empty (point lists, a matrix, an image): held apart and made on
+// first write, so that the plain marks and labels of a graph of a million rows stay small. It
+// reads as the value it holds (an empty one when none was made).
+template <class T>
+class grlazy {
+public:
+  grlazy() = default;
+  grlazy(const grlazy& o) : p(o.p ? std::make_unique<T>(*o.p) : nullptr) {}
+  grlazy(grlazy&&) noexcept = default;
+  grlazy& operator=(const grlazy& o)
+  {
+    if (this != &o) p = o.p ? std::make_unique<T>(*o.p) : nullptr;
+    return *this;
+  }
+  grlazy& operator=(grlazy&&) noexcept = default;
+  grlazy& operator=(T v)
+  {
+    mut() = std::move(v);
+    return *this;
+  }
+
+  const T& get() const { return p ? *p : none(); }
+  T& mut()
+  {
+    if (!p) p = std::make_unique<T>();
+    return *p;
+  }
+  // Reading never makes the value; a writer asks for it with mut().
+  operator const T&() const { return get(); }
+
+  // The reading and growing calls of a list, as on the value itself.
+  auto size() const { return get().size(); }
+  bool empty() const { return get().empty(); }
+  decltype(auto) operator[](std::size_t i) const { return get()[i]; }
+  decltype(auto) operator[](std::size_t i) { return mut()[i]; }
+  decltype(auto) front() const { return get().front(); }
+  decltype(auto) back() const { return get().back(); }
+  auto data() const { return get().data(); }
+  auto begin() const { return get().begin(); }
+  auto end() const { return get().end(); }
+  template <class U = T>
+  void push_back(typename U::value_type v) { mut().push_back(std::move(v)); }
+  template <class... A>
+  void assign(A&&... a) { mut().assign(std::forward<A>(a)...); }
+
+  friend bool operator==(const grlazy& a, const grlazy& b) { return a.get() == b.get(); }
+  friend bool operator==(const grlazy& a, const T& b) { return a.get() == b; }
+
+private:
+  static const T& none()
+  {
+    static const T empty;
+    return empty;
+  }
+  std::unique_ptr<T> p;
+};
+
 struct grobject {
   double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
   double x1r = 0, x2r = 0, y1r = 0, y2r = 0, z1r = 0, z2r = 0;
   double r = 0, a1 = 0, a2 = 0, fillValue = 0, width = 0;
   TAlphaColor Color = 0, fillColor = 0;
-  TStrokeDash style = TStrokeDash::Solid;
   QString text;
   int tag = 0;
   int pin = 0;
-  otype otyp = otype::Line;
-  QImage bitmap;
   int symbol = 0;
+  TStrokeDash style = TStrokeDash::Solid;
+  otype otyp = otype::Line;
   bool visible = false, colormapped = false, transparent = false, nostroke = false,
        force_nofill = false;
-  std::vector<double> pointlistx, pointlisty; // from index 0
-  TarrayDD matrix;
+  grlazy<std::vector<double>> pointlistx, pointlisty; // from index 0
+  grlazy<TarrayDD> matrix;
+  grlazy<QImage> bitmap;
 };
 
 // What a graph needs from the window that shows it. Core never sees the widget.

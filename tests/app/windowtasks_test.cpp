@@ -220,7 +220,7 @@ protected:
       add(o->pointlistx.data(), o->pointlistx.size() * sizeof(double));
       add(o->pointlisty.data(), o->pointlisty.size() * sizeof(double));
       for (const TarrayD& row : o->matrix) add(row.data(), row.size() * sizeof(double));
-      if (!o->bitmap.isNull()) add(o->bitmap.constBits(), static_cast<std::size_t>(o->bitmap.sizeInBytes()));
+      if (const QImage& b = o->bitmap; !b.isNull()) add(b.constBits(), static_cast<std::size_t>(b.sizeInBytes()));
       // A label stands where the drawing put it clear of the others for the picture's size: its
       // anchor is the graph's.
       const bool placed = o->otyp == otype::Txt;

@@ -110,7 +110,7 @@ void expectsameobject(const grobject& a, const grobject& b, int k)
   EXPECT_EQ(a.pointlistx, b.pointlistx);
   EXPECT_EQ(a.pointlisty, b.pointlisty);
   EXPECT_EQ(a.matrix, b.matrix);
-  EXPECT_EQ(a.bitmap.convertToFormat(QImage::Format_ARGB32), b.bitmap.convertToFormat(QImage::Format_ARGB32));
+  EXPECT_EQ(a.bitmap.get().convertToFormat(QImage::Format_ARGB32), b.bitmap.get().convertToFormat(QImage::Format_ARGB32));
 }
 
 void expectsamegraph(const grcontext& a, const grcontext& b)
@@ -247,7 +247,7 @@ TEST(GrBasketFile, FieldsTheFormatDoesNotCarry)
   EXPECT_FALSE(r.logx || r.logy);
   const grobject& ro = *r.grobjects[0];
   EXPECT_FALSE(ro.transparent || ro.nostroke || ro.force_nofill);
-  EXPECT_TRUE(ro.bitmap.isNull());
+  EXPECT_TRUE(ro.bitmap.get().isNull());
 }
 
 namespace {

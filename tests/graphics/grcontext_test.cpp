@@ -80,6 +80,12 @@ TEST(GrContext, ClearKeepsSettingsAndEmptiesLists)
   EXPECT_EQ(g->xscaleend, 10);
 }
 
+// A graph of a million rows holds two million of them (a marker and a hidden label a row).
+TEST(GrContext, AMarkIsSmall)
+{
+  EXPECT_LE(sizeof(grobject), 224u);
+}
+
 TEST(GrContext, CloneAndMergeCopyWhatTheyShould)
 {
   Graph g = makegraph();
@@ -95,7 +101,7 @@ TEST(GrContext, CloneAndMergeCopyWhatTheyShould)
   p.pin = 3;
   grobject& b = gradd(g.get(), otype::Bbitmap);
   b.bitmap = QImage(4, 4, QImage::Format_RGB32);
-  b.bitmap.fill(Qt::red);
+  b.bitmap.mut().fill(Qt::red);
   Graph c(grclone(g.get()));
   EXPECT_EQ(c->name, QStringLiteral("graph"));
   EXPECT_TRUE(c->logx);
@@ -112,8 +118,13 @@ TEST(GrContext, CloneAndMergeCopyWhatTheyShould)
   EXPECT_FALSE(cp.transparent || cp.nostroke || cp.force_nofill);
   EXPECT_EQ(cp.pin, 0);
   // The copy's bitmap is its own.
-  b.bitmap.fill(Qt::blue);
-  EXPECT_EQ(c->grobjects[1]->bitmap.pixel(0, 0), QColor(Qt::red).rgb());
+  b.bitmap.mut().fill(Qt::blue);
+  EXPECT_EQ(c->grobjects[1]->bitmap.get().pixel(0, 0), QColor(Qt::red).rgb());
+  // So are its point lists; an object without them gets none.
+  p.pointlistx[1] = 7;
+  p.pointlistx.push_back(2);
+  EXPECT_EQ(cp.pointlistx, (std::vector<double>{0, 1, 1}));
+  EXPECT_TRUE(c->grobjects[1]->pointlistx.empty() && c->grobjects[1]->matrix.empty());
 
   Graph m = makegraph();
   grmergeobjects(m.get(), g->grobjects);
