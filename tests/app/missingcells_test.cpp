@@ -562,6 +562,14 @@ bool readscounts(const char* item)
                                           "MenuItemDivfamily", "MenuItemUA",  "MenuItemRASC",       "MenuItemCONOP"};
   return items.count(QString::fromLatin1(item)) > 0;
 }
+// Designs that need every row (pairs, each subject once in each cell, one value per cell, groups
+// of one size): the sheet with a row removed by hand is refused as well.
+bool needseveryrow(const char* item)
+{
+  static const std::set<QString> items = {"MenuPairhotel", "MenuItemTwowayrepmeas", "MenuItemTwoPermanova",
+                                          "MenuItemtwowayANOSIMnorep", "MenuItemMantel"};
+  return items.count(QString::fromLatin1(item)) > 0;
+}
 // The windows that read a series of states: only equality of values matters.
 bool readsstates(const char* item)
 {
@@ -892,7 +900,7 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
     const bool refused = w.groups == 0 && (wholerow != nullptr || w.sizefirst);
     shapes.push_back({"a whole row empty", gap, expected, refused, false,
                       !refused && (w.rule == Rule::LaggedPairs || w.rule == Rule::KeptInPlace), refused ? wholerow : nullptr});
-    shapes.back().alsorefused = w.groups > 0;
+    shapes.back().alsorefused = w.groups > 0 && needseveryrow(w.item);
     if (w.groups > 0 && wholerow) {
       // The data cells of a row empty beside its group.
       Sheet bare = full;
