@@ -54,14 +54,23 @@ const std::vector<LedgerEntry>& ledger()
        "prcomp of the coefficients less their group means and of the group means"},
       {"MenuItemLandpca(3d)?", "groupsCombo = (Within-group|Between-group)", "landmarks_tests: Landpca.WithinAndBetweenGroupComponentsMatchPrcomp",
        "prcomp of the coordinates less their group means and of the group means (one routine, landpca::compute, for both windows)"},
-      {SHAPEPCA, "groupsCombo = (Within-group|Between-group)", nullptr,
-       "not yet compared with a peer in the CAC windows (the landmark PCA windows' are)"},
+      {"MenuItemLand(2d|3d)CAC", "groupsCombo = Within-group",
+       "spatial_window_tests: CacGroupsWindow.TwoDimensionsWithinThreeGroupsAgreeWithR, "
+       "CacGroupsWindow.ThreeDimensionsWithinTwoGroupsAndMeanImputationAgreeWithR",
+       "the list is hidden: the CAC windows always centre within the groups. R's ave within the groups, the direction of "
+       "the regression on log size (crossprod), prcomp of the residuals once it is projected out, lm for R2"},
+      {"MenuItemCAC", "groupsCombo = Within-group", "outlines_tests: EfaCac.MatchesNumpy",
+       "the list is hidden: the window always centres within the groups, as its numpy reference does"},
+      {"MenuItem(Land2dCAC|Land3dCAC|CAC)", "groupsCombo = Between-group", nullptr,
+       "the list is hidden and the CAC windows always centre within the groups: no between-group component is computed "
+       "(choosing it changes nothing, CacGroupsWindow.*)"},
       {"MenuItemLandpca(3d)?", "missingCombo = (Mean value imputation|Pairwise deletion)",
        "landmarks_tests: Landpca.MissingCellsByImputationOrPairwiseDeletion",
        "prcomp after mean imputation and eigen of the pairwise covariance (one routine for both windows)"},
-      {"MenuItem(Landpca(3d)?|Land3dCAC)", "missingCombo = .*", nullptr,
-       "iterated imputation has no installed peer (missMDA is not installed); the 3D CAC window's mean imputation "
-       "is not yet compared"},
+      {"MenuItemLand3dCAC", "missingCombo = Mean value imputation",
+       "spatial_window_tests: CacGroupsWindow.ThreeDimensionsWithinTwoGroupsAndMeanImputationAgreeWithR",
+       "R: each missing coordinate typed as its column's mean, then the same computation"},
+      {"MenuItemLandpca(3d)?", "missingCombo = .*", nullptr, "iterated imputation has no installed peer (missMDA is not installed)"},
       {SHAPEPCA, "bootEdit", nullptr, "bootstrap replicates from this program's stream: no peer draws the same ones"},
       {"MenuItemLand(2d|3d)CAC", "logCheck = .*", "landmarks_tests: Land2dCAC.MatchesNumpyWithinGroups",
        "the common allometric component written out in numpy against ln size (raw sizes are checked for their invariances "
