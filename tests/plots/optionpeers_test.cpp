@@ -28,11 +28,18 @@ const std::vector<LedgerEntry>& ledger()
        "no peer computes Horn's information overlap or the Tajima-Nei model; the others are a matrix the user supplies or a mean "
        "of compared measures (see the Multivariate ledger)"},
       {"MenuItemNetwork", "algoCombo = .*|cutoffEdit", nullptr, "the layout of the drawing and which edges it draws"},
-      {"Histogram", "normalCheck = Fit normal|kernelCheck = Kernel density|confidenceCheck = 95% confidence", nullptr,
-       "not yet compared: the fitted normal, the kernel estimate and its band are drawn only (R's dnorm and density would check them)"},
+      {"Histogram", "normalCheck = Fit normal|kernelCheck = Kernel density|confidenceCheck = 95% confidence",
+       "plots_window_tests: CurvePeers.HistogramCountsNormalAndKernelDensityAgreeWithR",
+       "as counts per bin: dnorm at the sample's mean and sd, density() with a Gaussian kernel, binom.test's interval of "
+       "each count. The bandwidth is Silverman's rule 0.9 min(sd, (Q3 - Q1) / 1.34) n^-0.2 with Q1 and Q3 the order "
+       "statistics floor(n / 4) + 1 and floor(3 n / 4) + 1, where bw.nrd0 takes quantile type 7: they agree when sd is "
+       "the smaller term or n = 4k + 1 and differ otherwise (1.2 % on 24 values), so density() is given the program's "
+       "bandwidth"},
       {"Histogram", "binsSpin|startEdit|endEdit", nullptr, "the bins the histogram draws (HistogramWindow.OneColumnWithItsBinsNumbersAndOptions)"},
-      {"Boxplot", "stderrCheck = .*|stdevCheck = .*|onesigmaRadio = .*|conf95Radio = .*", nullptr,
-       "not yet compared: the error bars of the bar chart (standard error or deviation, one sigma or the t interval) are drawn only"},
+      {"Boxplot", "stderrCheck = .*|stdevCheck = .*|onesigmaRadio = .*|conf95Radio = .*",
+       "plots_window_tests: CurvePeers.BarChartWhiskersAreRsStandardDeviationAndError",
+       "R's mean, sd and sd / sqrt(n); \"95% interval\" is 1.96 of them, the large-sample interval, where t.test's "
+       "interval of the mean takes qt(0.975, n - 1) and is wider (by 2.78 / 1.96 at n = 5)"},
       {"Graph|XYGraph|XYGraphError|Histogram|Boxplot|MenuItemPiechart|Stackedchart|Percentiles|Ternary|Bubble|Matrixplot|MenuItemMosaic|"
        "MenuItemRadar|MenuItemPolar|MenuItemNetwork|MenuItem3dPlot|MenuItemSurface|MenuItemParamsurf|Normalprob",
        ".*", nullptr, "what the plot draws: style, axes, labels, overlays, symbol sizes and the layout of the drawing"},
