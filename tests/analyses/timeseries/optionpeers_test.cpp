@@ -16,18 +16,25 @@ const std::vector<LedgerEntry>& ledger()
        "scipy's chi2 quantiles at the degrees of freedom of the segments and window"},
       {"MenuItemRedfit", "monteCheck = Monte Carlo|mc(80|90|95|99)Check = .*", nullptr,
        "Monte Carlo levels of red noise drawn from this program's stream (Redfit.RedNoiseLevelsOfAComputation)"},
-      {"MenuItemMultitaper", "multitaperCheck = Multitaper spectrum|taper[345]Radio = [345]", "spectral_tests: MultitaperWindow.TapersAgainstScipy",
-       "scipy's dpss tapers of every number; the spectrum built from them is the multitaper library's, not yet compared as a whole"},
+      {"MenuItemMultitaper", "multitaperCheck = Multitaper spectrum|taper[345]Radio = [345]",
+       "spectral_tests: MultitaperWindow.TapersAgainstScipy, timeseries_tests: MultitaperPeers.WindowSpectrumDegreesOfFreedomAndFAgreeWithNitime",
+       "scipy's dpss tapers of every number; nitime's adaptive multitaper spectrum, two-sided and divided by n, given the "
+       "program's concentration values (the larger of two asymptotic formulas, where nitime takes the exact eigenvalues) "
+       "and broadband variance (the series' mean square, where nitime takes the eigenvalue-weighted tapered power): the "
+       "same to the iteration's stopping rule (6e-4); nitime as it stands differs by up to 14 % where the power is low"},
       {"MenuItemMultitaper", "simpleCheck = Simple periodogram|smoothCheck = Smooth periodogram", "spectral_tests: MultitaperWindow.PeriodogramAgainstNumpy",
        "numpy's rfft of the cosine-tapered series, and its running mean"},
-      {"MenuItemMultitaper", "FvaluesCheck = F values|dofCheck = Degrees of freedom", "spectral_tests: MultitaperWindow.CriticalLevelsAgainstScipy",
-       "scipy's F and chi-square quantiles of the critical levels; the F values themselves are the multitaper library's"},
+      {"MenuItemMultitaper", "FvaluesCheck = F values|dofCheck = Degrees of freedom",
+       "spectral_tests: MultitaperWindow.CriticalLevelsAgainstScipy, timeseries_tests: MultitaperPeers.WindowSpectrumDegreesOfFreedomAndFAgreeWithNitime",
+       "scipy's F and chi-square quantiles of the critical levels; the F values are the harmonic F statistic of nitime's "
+       "detect_lines (which sets it to 1 at frequency 0), the degrees of freedom nitime's 2 sum d_k^2 divided by d_0^2"},
       {"MenuItemStft", "winCombo = (Rectangle|Welch|Hanning|Hamming|Blackman-Harris)|winsizeCombo = .*",
        "spectral_tests: Stft.SpectraOfEachWindowAgainstNumpyAndScipy",
        "numpy's fft of each window (scipy's boxcar and Hamming) at a size of 32; the other sizes change only w in the same formulas"},
-      {"MenuItemStft", "winCombo = Multitaper [345]", nullptr,
-       "not yet compared as a whole: the tapers are scipy's dpss (MultitaperWindow.TapersAgainstScipy), the short-time "
-       "spectrum of them is checked for its bins in Stft.MultitaperItemsLeaveTheTopBinEmpty"},
+      {"MenuItemStft", "winCombo = Multitaper [345]", "timeseries_tests: MultitaperPeers.ShortTimeMultitaperColumnsAgreeWithNitime",
+       "each column is nitime's adaptive spectrum of the segment around the sample (zeros beyond the ends) divided by the "
+       "window size, with the Multitaper window's conventions; the segment is tapered as it stands, where nitime's "
+       "tapered_spectra would remove each segment's mean; the Nyquist bin is left empty"},
       {"MenuItemWavelet", "basisCombo = .*", "spectral_tests: Wavelet.TransformMatchesTimeDomainConvolution",
        "the convolution with every mother wavelet by numpy"},
       {"MenuItemWavelet", "sigCheck = p=0.05 signif. level", nullptr,
