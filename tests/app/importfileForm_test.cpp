@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -600,13 +599,10 @@ TEST_F(ImportWindows, SaveAsEachTypeAndOpenAgain)
   EXPECT_EQ(main->sheet.cell(1, 4), "Group");
 }
 
-// Handles events until `done` (a task's results shown), a minute at most.
+// Handles events until `done` (a task's results shown).
 bool waitfor(const std::function<bool()>& done)
 {
-  QElapsedTimer t;
-  t.start();
-  while (!done() && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 10);
-  return done();
+  return waituntil(done, QStringLiteral("reading the file"));
 }
 
 // The work decides, not the bytes: one line of 150,000 fields, 1 MB, is judged in a task while its

@@ -90,14 +90,8 @@ protected:
     });
   }
 
-  // Waits for the window to be idle; false after a minute.
-  static bool waitidle(AnalysisForm* form)
-  {
-    QElapsedTimer t;
-    t.start();
-    while (form->busy() && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 5);
-    return !form->busy();
-  }
+  // Waits for the window to be idle; false, with the test failed, when it is still busy at the limit.
+  static bool waitidle(AnalysisForm* form) { return idle(form); }
 
   std::atomic<bool> stopped{false};
   std::atomic<int> reportsafter{0};

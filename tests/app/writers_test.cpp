@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <cstring>
@@ -132,12 +131,12 @@ protected:
     choose("MenuOpen");
     if (auto* d = main->findChild<TimportfileForm*>()) {
       d->okButton->click();
-      QElapsedTimer t;
-      t.start();
-      while (main->findChild<TimportfileForm*>() && t.elapsed() < 60000) {
-        QApplication::processEvents();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-      }
+      waituntil(
+          [this] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return !main->findChild<TimportfileForm*>();
+          },
+          QStringLiteral("importing ") + file);
     }
   }
   void paste(const QString& text, int r, int c)

@@ -69,6 +69,22 @@ bool waitidle(const QList<QPointer<QWidget>>& among, int limit)
 
 }  // namespace
 
+bool waituntil(const std::function<bool()>& done, const QString& what, int limit)
+{
+  QElapsedTimer t;
+  t.start();
+  while (!done()) {
+    if (t.elapsed() >= limit) {
+      ADD_FAILURE() << "still " << what.toStdString() << " after " << QString::number(limit / 1000.0).toStdString() << " s";
+      return false;
+    }
+    QApplication::processEvents(QEventLoop::AllEvents, 5);
+    QThread::msleep(1);
+  }
+  QApplication::processEvents();
+  return true;
+}
+
 bool MainWindowTest::idle(QWidget* form, int limit)
 {
   if (!form) return true;

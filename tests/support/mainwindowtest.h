@@ -14,6 +14,11 @@
 #include "app/mainForm.h"
 
 class MainWindowTest : public ::testing::Test {
+public:
+  // How long a window may compute before a test gives up on it: minutes, as a loaded machine runs
+  // a task of seconds many times slower.
+  static constexpr int busylimit = 300000;
+
 protected:
   // shown: the window is shown before the test, for tests that need its widgets on screen.
   explicit MainWindowTest(bool shown = false) : shown(shown) {}
@@ -54,9 +59,6 @@ protected:
     int lastpercent = -1;
   };
   Stop cancelatfirststep(AnalysisForm* form, const std::function<void()>& start);
-  // How long a window may compute before a test gives up on it: minutes, as a loaded machine runs
-  // a task of seconds many times slower.
-  static constexpr int busylimit = 300000;
   // Processes events until `form` computes no more; a window still busy at the limit fails the
   // test with its name, so that no test compares what it showed before. False then. A window that
   // goes meanwhile is idle.
@@ -78,3 +80,8 @@ protected:
 private:
   bool shown;
 };
+
+// Processes events until `done` holds; where it still does not at the limit, fails the test with
+// what was still being awaited (`what`), so that the test does not go on to compare a stale
+// state. False then.
+bool waituntil(const std::function<bool()>& done, const QString& what, int limit = MainWindowTest::busylimit);

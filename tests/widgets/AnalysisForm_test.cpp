@@ -330,8 +330,9 @@ TEST_F(WindowBase, ABackgroundTaskKeepsTheWindowBusyUntilItPublishes)
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The window tests' waits: a window still computing at their limit fails the test with its name
-// (never a silent return to compare what it showed before); one that ends in time passes.
+// The window tests' waits: a window still computing at their limit fails the test with its name,
+// and a wait for any other condition with what it awaited (never a silent return to compare what
+// was shown before); one that ends in time passes.
 TEST_F(WindowBase, AWaitForAWindowStillBusyAtItsLimitFailsNamingIt)
 {
   auto* form = findorcreateform<TkitForm>(main);
@@ -346,10 +347,13 @@ TEST_F(WindowBase, AWaitForAWindowStillBusyAtItsLimitFailsNamingIt)
     EXPECT_NONFATAL_FAILURE((void)(all ? settle(50) : idle(form, 50)), "still computing after 0.05 s: AnalysisForm \"Kit\"");
     EXPECT_TRUE(form->busy());
   }
+  EXPECT_NONFATAL_FAILURE((void)waituntil([&] { return !form->busy(); }, QStringLiteral("reading the file"), 50),
+                          "still reading the file after 0.05 s");
   release = true;
   EXPECT_TRUE(idle(form));
   EXPECT_FALSE(form->busy());
   EXPECT_TRUE(settle(50));
+  EXPECT_TRUE(waituntil([&] { return !form->busy(); }, QStringLiteral("reading the file"), 50));
 }
 
 

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,12 +29,7 @@ protected:
     numberSettings().decimalSeparator = '.';
   }
   // Lets the event loop run until the window's task has published.
-  static void settle(AnalysisForm* f)
-  {
-    QElapsedTimer t;
-    t.start();
-    while (f->busy() && t.elapsed() < 20000) QApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
+  static void settle(AnalysisForm* f) { idle(f); }
 };
 
 TEST_F(CorrelogramWindows, AutoassociationWithTheExhaustiveTest)
