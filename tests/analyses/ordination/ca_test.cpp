@@ -71,7 +71,7 @@ TEST(Correspondence, SummaryAndScoreTables)
   EXPECT_EQ(sum.cell(19, 0), "19");
   EXPECT_EQ(sum.cell(19, 3), "100");
   CellGrid cols;
-  ca::fillscores(cols, r, sel, false, false);
+  ca::fillscores(cols, std::make_shared<const ca::Result>(r), sel, false, false);
   ASSERT_EQ(cols.rows(), 31);
   ASSERT_EQ(cols.cols(), 20);
   EXPECT_EQ(cols.cell(0, 19), "Axis 19");
