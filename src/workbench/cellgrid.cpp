@@ -179,6 +179,15 @@ void CellGrid::setblock(NumberBlock block)
     block.markcols = block.cols;
     block.replaced.assign(static_cast<std::size_t>(block.rows) * static_cast<std::size_t>(block.cols), false);
     numbers = std::move(block);
+    // A grid that is mostly its block keeps its other texts apart: a text handle for every cell
+    // would be most of its memory.
+    const long long covered = static_cast<long long>(numbers.rows) * numbers.cols, all = static_cast<long long>(nrows) * ncols;
+    if (dense && covered >= 1024 && 2 * covered >= all) {
+      for (std::size_t k = 0; k < cells.size(); ++k)
+        if (!cells[k].isEmpty()) sparse.emplace(static_cast<long long>(k), std::move(cells[k]));
+      Texts().swap(cells);
+      dense = false;
+    }
   }
   if (!updating) endResetModel();
 }

@@ -210,6 +210,24 @@ TEST(CellGridModel, ATextBlockReadsWhatItHoldsUntilReplacedOrCleared)
   EXPECT_TRUE(alive.expired());
   EXPECT_EQ(grid.cell(2, 2), QStringLiteral("7"));
   EXPECT_EQ(grid.cell(0, 0), QStringLiteral("2.5"));
+
+  // A grid that is mostly its block keeps the texts around it, and takes new ones, as before.
+  CellGrid big;
+  big.setSize(3001, 2);
+  big.setCell(0, 1, QStringLiteral("PC 1"));
+  big.setCell(3000, 0, QStringLiteral("last"));
+  big.setTexts(1, 1, 2999, 1, [](int i, int, char) { return QString::number(i); });
+  EXPECT_EQ(big.cell(0, 1), QStringLiteral("PC 1"));
+  EXPECT_EQ(big.cell(3000, 0), QStringLiteral("last"));
+  EXPECT_EQ(big.cell(2999, 1), QStringLiteral("2998"));
+  big.setCell(5, 0, QStringLiteral("five"));
+  big.setCell(5, 1, QStringLiteral("replaced"));
+  big.setSize(3002, 3);
+  EXPECT_EQ(big.cell(5, 0), QStringLiteral("five"));
+  EXPECT_EQ(big.cell(5, 1), QStringLiteral("replaced"));
+  EXPECT_EQ(big.cell(6, 1), QStringLiteral("5"));
+  EXPECT_EQ(big.cell(3000, 0), QStringLiteral("last"));
+  EXPECT_TRUE(big.cell(3001, 2).isEmpty());
 }
 
 TEST(CellGridModel, UndefinedNumbersReadNotComputableInBlocksAndPairwiseGrids)
