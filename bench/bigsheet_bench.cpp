@@ -6,6 +6,8 @@
 // (8 bytes a cell: the sheet's for a sheet command; PCA up to 10 columns, CA up to 50, PCoA and
 // clustering, whose matrices are between all rows, 2,000 rows of them). Paste also gives the bytes
 // a pasted cell takes in the sheet.
+// QARN_BIGSHEET_ONLY (commands by name, separated by commas, e.g. "pca,ca") runs those alone after
+// the paste that fills the sheet, and skips the closing cycles.
 // bench/peers/bigsheet_peer.sh runs rounds of it beside R's data.table doing the same sort and
 // write (bench/peers/bigsheet_peer.R).
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -138,6 +141,11 @@ void BM_bigsheet(benchmark::State& state)
   const auto item = [m](const char* name) {
     if (auto* a = m->findChild<QAction*>(QString::fromLatin1(name))) a->trigger();
   };
+  const char* onlyvar = std::getenv("QARN_BIGSHEET_ONLY");
+  const QStringList only = onlyvar ? QString::fromLatin1(onlyvar).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
+  const auto wanted = [&only](const char* name) {
+    return only.isEmpty() || std::string(name) == "paste" || only.contains(QString::fromLatin1(name));
+  };
   for (auto _ : state) {
     QGuiApplication::clipboard()->setText(numbers(rows, cols));
     const double cells = static_cast<double>(rows) * cols;
@@ -190,7 +198,7 @@ void BM_bigsheet(benchmark::State& state)
          }, windowbusy, 8.0 * some * somecols},
     };
     for (const Command& c : commands)
-      for (int again = 0; again < 2; ++again) {
+      for (int again = 0; again < 2 && wanted(c.name); ++again) {
         const Run run = timed(c.start, c.busy);
         const std::string key = std::string(c.name) + (again ? "2" : "1");
         const double read = c.numbers > 0 ? c.numbers : numberbytes;
@@ -202,7 +210,7 @@ void BM_bigsheet(benchmark::State& state)
         std::fprintf(stderr, "\n");
       }
     // Windows opened and closed again: the memory of each goes back when it is freed.
-    for (int cycle = 1; cycle <= 3; ++cycle) {
+    for (int cycle = 1; cycle <= 3 && only.isEmpty(); ++cycle) {
       for (QWidget* w : openforms())
         if (w != m) w->close();
       QApplication::processEvents();

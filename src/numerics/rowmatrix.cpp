@@ -7,13 +7,16 @@
 
 namespace {
 
-double* allocate(std::size_t count) { return static_cast<double*>(largememory(count * sizeof(double))); }
+std::shared_ptr<double> allocate(std::size_t count)
+{
+  return std::shared_ptr<double>(static_cast<double*>(largememory(count * sizeof(double))), [](double* p) { freelargememory(p); });
+}
 
 } // namespace
 
 RowMatrix::RowMatrix(int rows, int cols, NoFill)
     : nr(rows < 0 ? 0 : rows), nc(cols < 0 ? 0 : cols), capacity(static_cast<std::size_t>(nr) * nc + 1),
-      p(allocate(capacity))
+      block(allocate(capacity)), p(block.get())
 {
   p[0] = 0;
 }
@@ -23,7 +26,8 @@ RowMatrix::RowMatrix(int rows, int cols) : RowMatrix(rows, cols, NoFill{}) { std
 RowMatrix RowMatrix::uninitialised(int rows, int cols) { return RowMatrix(rows, cols, NoFill{}); }
 
 RowMatrix::RowMatrix(const RowMatrix& other)
-    : nr(other.nr), nc(other.nc), capacity(static_cast<std::size_t>(nr) * nc + 1), p(other.p ? allocate(capacity) : nullptr)
+    : nr(other.nr), nc(other.nc), capacity(static_cast<std::size_t>(nr) * nc + 1),
+      block(other.p ? allocate(capacity) : nullptr), p(block.get())
 {
   if (p) std::copy(other.p, other.p + capacity, p);
 }
@@ -37,20 +41,20 @@ RowMatrix& RowMatrix::operator=(const RowMatrix& other)
   return *this;
 }
 
-RowMatrix::~RowMatrix() { freelargememory(p); }
-
 void RowMatrix::swap(RowMatrix& other) noexcept
 {
   std::swap(nr, other.nr);
   std::swap(nc, other.nc);
   std::swap(capacity, other.capacity);
+  block.swap(other.block);
   std::swap(p, other.p);
 }
 
 RowMatrix RowMatrix::reshaped(int rows, int cols) &&
 {
   const std::size_t need = static_cast<std::size_t>(rows < 0 ? 0 : rows) * (cols < 0 ? 0 : cols) + 1;
-  if (!p || need > capacity) return RowMatrix(rows, cols);
+  // A block shown elsewhere keeps what it holds.
+  if (!p || need > capacity || block.use_count() > 1) return RowMatrix(rows, cols);
   RowMatrix m(std::move(*this));
   m.nr = rows < 0 ? 0 : rows;
   m.nc = cols < 0 ? 0 : cols;

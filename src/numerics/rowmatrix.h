@@ -4,6 +4,7 @@
 // largeblock).
 
 #include <cstddef>
+#include <memory>
 
 #include "numerics/types.h"
 
@@ -23,7 +24,7 @@ public:
     swap(gone);
     return *this;
   }
-  ~RowMatrix();
+  ~RowMatrix() = default;
 
   // Row i (1..rows()); element j of it is [j] (1..cols()).
   double* operator[](int i) { return p + static_cast<std::size_t>(i - 1) * nc; }
@@ -37,6 +38,11 @@ public:
   // dropped), else a new one.
   RowMatrix reshaped(int rows, int cols) &&;
 
+  // The block, kept alive for as long as the handle is held (a table that shows it while the
+  // matrix is replaced or freed), element (i, j) at (i - 1) * cols() + j. Writes made through the
+  // matrix later show through it.
+  std::shared_ptr<const double> shared() const { return block; }
+
   // The library's row-by-row form, and back.
   TarrayDD toarray() const;
   static RowMatrix fromarray(const TarrayDD& a, int rows, int cols);
@@ -47,5 +53,6 @@ private:
   void swap(RowMatrix& other) noexcept;
   int nr = 0, nc = 0;
   std::size_t capacity = 0; // doubles allocated, entry 0 unused
-  double* p = nullptr;      // element (i, j) at (i - 1) * nc + j
+  std::shared_ptr<double> block;
+  double* p = nullptr;      // block.get(): element (i, j) at (i - 1) * nc + j
 };

@@ -99,15 +99,18 @@ void CellGrid::setCell(int r, int c, const QString& text)
 QString CellGrid::celltext(int r, int c, int cols, bool dense, const Texts& cells, const SparseTexts& sparse,
                           const NumberBlock& numbers, char separator)
 {
-  if (numbers.holds(r, c) && !numbers.replaced[numbers.mark(r, c)]) {
-    char text[formatgeneralsize];
-    const double v = (*numbers.values)[numbers.at(r, c)];
-    return QString::fromLatin1(text, formatresultto(text, v, numbers.digits, separator));
-  }
+  if (numbers.holds(r, c) && !numbers.replaced[numbers.mark(r, c)]) return numbers.celltext(r, c, separator);
   const long long k = static_cast<long long>(r) * cols + c;
   if (dense) return cells[static_cast<std::size_t>(k)];
   const auto it = sparse.find(k);
   return it == sparse.end() ? QString() : it->second;
+}
+
+QString CellGrid::NumberBlock::celltext(int r, int c, char separator) const
+{
+  if (text) return text(r - r0, c - c0, separator);
+  char t[formatgeneralsize];
+  return QString::fromLatin1(t, formatresultto(t, (*values)[at(r, c)], digits, separator));
 }
 
 QString CellGrid::cell(int r, int c) const
@@ -138,25 +141,53 @@ void CellGrid::setNumbers(int r0, int c0, int rows, int cols, std::vector<double
 void CellGrid::setNumbers(int r0, int c0, int rows, int cols, std::shared_ptr<const std::vector<double>> values,
                           std::size_t rowstride, std::size_t colstride, int digits)
 {
+  NumberBlock block;
+  block.r0 = r0;
+  block.c0 = c0;
+  block.rows = rows;
+  block.cols = cols;
+  block.rowstride = rowstride;
+  block.colstride = colstride;
+  block.digits = digits;
+  const int inrows = std::max(0, std::min(rows, nrows - r0)), incols = std::max(0, std::min(cols, ncols - c0));
+  const std::size_t last = inrows > 0 && incols > 0 ? static_cast<std::size_t>(inrows - 1) * rowstride +
+                                                          static_cast<std::size_t>(incols - 1) * colstride
+                                                    : 0;
+  if (values && last < values->size()) block.values = std::move(values);
+  setblock(std::move(block));
+}
+
+void CellGrid::setTexts(int r0, int c0, int rows, int cols, BlockText text)
+{
+  NumberBlock block;
+  block.r0 = r0;
+  block.c0 = c0;
+  block.rows = rows;
+  block.cols = cols;
+  block.text = std::move(text);
+  setblock(std::move(block));
+}
+
+void CellGrid::setblock(NumberBlock block)
+{
   if (!updating) beginResetModel();
   numbersToTexts();
   // Only the part inside the grid shows.
-  rows = std::max(0, std::min(rows, nrows - r0));
-  cols = std::max(0, std::min(cols, ncols - c0));
-  const std::size_t last = rows > 0 && cols > 0
-                               ? static_cast<std::size_t>(rows - 1) * rowstride + static_cast<std::size_t>(cols - 1) * colstride
-                               : 0;
-  if (values && r0 >= 0 && c0 >= 0 && rows > 0 && cols > 0 && last < values->size()) {
-    numbers.r0 = r0;
-    numbers.c0 = c0;
-    numbers.rows = rows;
-    numbers.cols = cols;
-    numbers.markcols = cols;
-    numbers.rowstride = rowstride;
-    numbers.colstride = colstride;
-    numbers.digits = digits;
-    numbers.values = std::move(values);
-    numbers.replaced.assign(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols), false);
+  block.rows = std::max(0, std::min(block.rows, nrows - block.r0));
+  block.cols = std::max(0, std::min(block.cols, ncols - block.c0));
+  if ((block.values || block.text) && block.r0 >= 0 && block.c0 >= 0 && block.rows > 0 && block.cols > 0) {
+    block.markcols = block.cols;
+    block.replaced.assign(static_cast<std::size_t>(block.rows) * static_cast<std::size_t>(block.cols), false);
+    numbers = std::move(block);
+    // A grid that is mostly its block keeps its other texts apart: a text handle for every cell
+    // would be most of its memory.
+    const long long covered = static_cast<long long>(numbers.rows) * numbers.cols, all = static_cast<long long>(nrows) * ncols;
+    if (dense && covered >= 1024 && 2 * covered >= all) {
+      for (std::size_t k = 0; k < cells.size(); ++k)
+        if (!cells[k].isEmpty()) sparse.emplace(static_cast<long long>(k), std::move(cells[k]));
+      Texts().swap(cells);
+      dense = false;
+    }
   }
   if (!updating) endResetModel();
 }
@@ -167,11 +198,7 @@ void CellGrid::numbersToTexts()
   numbers = NumberBlock();
   for (int r = block.r0; r < block.r0 + block.rows; ++r)
     for (int c = block.c0; c < block.c0 + block.cols; ++c)
-      if (!block.replaced[block.mark(r, c)]) {
-        char text[formatgeneralsize];
-        const int n = formatresultto(text, (*block.values)[block.at(r, c)], block.digits, decimalseparator());
-        settext(key(r, c), QString::fromLatin1(text, n));
-      }
+      if (!block.replaced[block.mark(r, c)]) settext(key(r, c), block.celltext(r, c, decimalseparator()));
 }
 
 void CellGrid::setBackground(int r, int c, const QColor& color)

@@ -47,6 +47,12 @@ public:
   // (*values)[i * rowstride + j * colstride].
   void setNumbers(int r0, int c0, int rows, int cols, std::shared_ptr<const std::vector<double>> values,
                   std::size_t rowstride, std::size_t colstride, int digits);
+  // The same for texts made elsewhere: cell (r0 + i, c0 + j) shows text(i, j, separator), asked
+  // when the cell is read, so that a table of a million rows over results already held (names and
+  // scores) costs no more than the handle. It is called on any thread (a copy of the table reads
+  // it in a task), so it must read only what it holds and holds unchanged.
+  using BlockText = std::function<QString(int i, int j, char separator)>;
+  void setTexts(int r0, int c0, int rows, int cols, BlockText text);
   void setBackground(int r, int c, const QColor& color); // invalid colour: the default
   QColor background(int r, int c) const;
 
@@ -83,6 +89,7 @@ private:
     int markcols = 0; // the block's width when set: `replaced` keeps that layout when it is cut
     std::size_t rowstride = 0, colstride = 1;
     std::shared_ptr<const std::vector<double>> values;
+    BlockText text; // in place of values when set
     std::vector<bool> replaced;
     bool holds(int r, int c) const { return r >= r0 && r < r0 + rows && c >= c0 && c < c0 + cols; }
     std::size_t at(int r, int c) const
@@ -90,7 +97,9 @@ private:
       return static_cast<std::size_t>(r - r0) * rowstride + static_cast<std::size_t>(c - c0) * colstride;
     }
     std::size_t mark(int r, int c) const { return static_cast<std::size_t>(r - r0) * markcols + (c - c0); }
+    QString celltext(int r, int c, char separator) const;
   };
+  void setblock(NumberBlock block);
   NumberBlock numbers;
   void numbersToTexts(); // the block's numbers become ordinary cells
   using Texts = std::vector<QString, LargeAllocator<QString>>;

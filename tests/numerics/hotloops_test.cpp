@@ -2,6 +2,8 @@
 // sort against the library's sort.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -168,6 +170,24 @@ TEST(RowMatrix, RowsInOneBlockCopiesAndReshaping)
   EXPECT_EQ(smaller[2][3], 0.0);
   RowMatrix larger = std::move(smaller).reshaped(5, 5);
   EXPECT_EQ(larger[5][5], 0.0);
+}
+
+// A table shows a matrix's block through a handle: the block outlives the matrix and is never
+// reused under it.
+TEST(RowMatrix, ASharedBlockOutlivesItsMatrixAndIsNotReused)
+{
+  std::shared_ptr<const double> shown;
+  {
+    RowMatrix m(3, 2);
+    m[3][2] = 32;
+    shown = m.shared();
+    RowMatrix moved = std::move(m);
+    EXPECT_EQ(moved.shared(), shown) << "a move keeps the block";
+    RowMatrix other = std::move(moved).reshaped(2, 2);
+    EXPECT_NE(other.shared(), shown) << "a shared block is not reused";
+    EXPECT_EQ(other[2][2], 0.0);
+  }
+  EXPECT_EQ(shown.get()[2 * 2 + 2], 32) << "element (3, 2) after its matrix went";
 }
 
 TEST(RadixSort, SortsLikeSortvector)

@@ -15,6 +15,7 @@
 
 #include "ScriptedDialogs.h"
 #include "numerics/hooks.h"
+#include "numerics/numbers.h"
 #include "numerics/resampling.h"
 #include "workbench/cellgrid.h"
 #include "workbench/gridtext.h"
@@ -160,6 +161,73 @@ TEST(CellGridModel, ANumberBlockReadsLikeItsTextsUntilReplacedOrCleared)
   grid.clear();
   EXPECT_TRUE(grid.cell(3, 0).isEmpty());
   EXPECT_TRUE(grid.cell(1, 1).isEmpty());
+}
+
+// A block of texts made when read (names and scores of a million rows held elsewhere): it reads
+// like texts, in the separator of the moment (a copy's at its snapshot), setCell replaces a cell,
+// a resize cuts it, a new block turns it into texts, clear drops it, and what it reads stays alive
+// in a snapshot after the grid has let it go.
+TEST(CellGridModel, ATextBlockReadsWhatItHoldsUntilReplacedOrCleared)
+{
+  struct Numbers {
+    std::vector<double> values{0.5, -2.25, 1e20, 7};
+  };
+  std::weak_ptr<Numbers> alive;
+  const auto block = [&alive] {
+    auto held = std::make_shared<Numbers>();
+    alive = held;
+    return [held](int i, int j, char separator) {
+      if (j == 0) return QStringLiteral("row %1").arg(i + 1);
+      char text[formatgeneralsize];
+      return QString::fromLatin1(text, formatresultto(text, held->values[static_cast<std::size_t>(2 * i + j - 1)], 5, separator));
+    };
+  };
+  numberSettings().decimalSeparator = ',';
+  CellGrid grid;
+  grid.setSize(3, 3);
+  grid.setCell(0, 1, QStringLiteral("PC 1"));
+  grid.setTexts(1, 0, 2, 3, block());
+  EXPECT_EQ(gridtotext(grid), QStringLiteral("\tPC 1\t\r\nrow 1\t0,5\t-2,25\r\nrow 2\t1E20\t7\r\n"));
+  EXPECT_EQ(grid.data(grid.index(2, 0), Qt::DisplayRole).toString(), QStringLiteral("row 2"));
+  const CellGrid::Snapshot copy = grid.snapshot();
+  grid.setCell(1, 1, QStringLiteral("text"));
+  EXPECT_EQ(grid.cell(1, 1), QStringLiteral("text"));
+  numberSettings().decimalSeparator = '.';
+  EXPECT_EQ(grid.cell(1, 2), QStringLiteral("-2.25"));
+  EXPECT_EQ(copy.cell(1, 2), QStringLiteral("-2,25")) << "a copy reads in the separator of its snapshot";
+  EXPECT_EQ(copy.cell(1, 1), QStringLiteral("0,5")) << "a copy keeps what it was";
+  grid.setSize(2, 2);
+  EXPECT_EQ(gridtotext(grid), QStringLiteral("\tPC 1\r\nrow 1\ttext\r\n"));
+  grid.clear();
+  EXPECT_TRUE(grid.cell(1, 0).isEmpty());
+  EXPECT_FALSE(alive.expired()) << "the snapshot still reads the numbers";
+  EXPECT_EQ(copy.cell(2, 1), QStringLiteral("1E20"));
+
+  // A new block turns the old one into texts, which no longer need what it read.
+  grid.setSize(3, 3);
+  grid.setTexts(1, 0, 2, 3, block());
+  grid.setNumbers(0, 0, 1, 1, {2.5}, 5);
+  EXPECT_TRUE(alive.expired());
+  EXPECT_EQ(grid.cell(2, 2), QStringLiteral("7"));
+  EXPECT_EQ(grid.cell(0, 0), QStringLiteral("2.5"));
+
+  // A grid that is mostly its block keeps the texts around it, and takes new ones, as before.
+  CellGrid big;
+  big.setSize(3001, 2);
+  big.setCell(0, 1, QStringLiteral("PC 1"));
+  big.setCell(3000, 0, QStringLiteral("last"));
+  big.setTexts(1, 1, 2999, 1, [](int i, int, char) { return QString::number(i); });
+  EXPECT_EQ(big.cell(0, 1), QStringLiteral("PC 1"));
+  EXPECT_EQ(big.cell(3000, 0), QStringLiteral("last"));
+  EXPECT_EQ(big.cell(2999, 1), QStringLiteral("2998"));
+  big.setCell(5, 0, QStringLiteral("five"));
+  big.setCell(5, 1, QStringLiteral("replaced"));
+  big.setSize(3002, 3);
+  EXPECT_EQ(big.cell(5, 0), QStringLiteral("five"));
+  EXPECT_EQ(big.cell(5, 1), QStringLiteral("replaced"));
+  EXPECT_EQ(big.cell(6, 1), QStringLiteral("5"));
+  EXPECT_EQ(big.cell(3000, 0), QStringLiteral("last"));
+  EXPECT_TRUE(big.cell(3001, 2).isEmpty());
 }
 
 TEST(CellGridModel, UndefinedNumbersReadNotComputableInBlocksAndPairwiseGrids)

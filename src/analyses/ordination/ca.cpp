@@ -53,6 +53,12 @@ bool zeroaxis(const Result& r, int k)
 
 Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::function<bool(double)>& keepgoing)
 {
+  TarrayDD table = x;
+  return compute(std::move(table), M, N, out, keepgoing);
+}
+
+Outcome compute(TarrayDD&& x, int M, int N, Result& out, const std::function<bool(double)>& keepgoing)
+{
   double T = 0;
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) T += x[i][j];
@@ -83,11 +89,18 @@ Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::functio
   // Always decompose the tall way: the transpose when there are more columns than rows.
   const bool tall = M >= N;
   const int m = tall ? M : N, n = tall ? N : M;
-  TarrayDD S = newmatrix(m, n);
-  for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= N; ++j) {
-      (tall ? S[i][j] : S[j][i]) = residual(x[i][j], T, r[i], c[j]);
-    }
+  // A tall table becomes its residuals in place: each cell is read only for its own residual.
+  TarrayDD S;
+  if (tall) {
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= N; ++j) x[i][j] = residual(x[i][j], T, r[i], c[j]);
+    S = std::move(x);
+  } else {
+    S = newmatrix(m, n);
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= N; ++j) S[j][i] = residual(x[i][j], T, r[i], c[j]);
+    x = TarrayDD();
+  }
   TarrayD w = newvector(n);
   TarrayDD V = newmatrix(n, n);
   int err = 0;
@@ -104,17 +117,24 @@ Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::functio
   res.N = N;
   res.it = n;
   res.w = w;
-  res.F = newmatrix(M, n);
-  res.G = newmatrix(N, n);
-  // Row by row: a column at a time touches a cache line per entry.
-  for (int i = 1; i <= M; ++i) {
-    if (keepgoing && i % 256 == 0 && !keepgoing(1)) return Outcome::Stopped;
-    for (int k = 1; k <= n; ++k) res.F[i][k] = w[k] * (tall ? S[i][k] : V[i][k]) / std::sqrt(r[i]);
-  }
-  for (int j = 1; j <= N; ++j) {
-    if (keepgoing && j % 256 == 0 && !keepgoing(1)) return Outcome::Stopped;
-    for (int k = 1; k <= n; ++k) res.G[j][k] = w[k] * (tall ? V[j][k] : S[j][k]) / std::sqrt(c[j]);
-  }
+  // The coordinates of the long side take the memory of its singular vectors (S), each row read
+  // only for its own coordinates; those of the short side are new. Row by row: a column at a time
+  // touches a cache line per entry.
+  const auto coordinates = [&](TarrayDD& into, int rows, const TarrayDD& from, const TarrayD& mass) {
+    for (int i = 1; i <= rows; ++i) {
+      if (keepgoing && i % 256 == 0 && !keepgoing(1)) return false;
+      const double root = std::sqrt(mass[i]);
+      for (int k = 1; k <= n; ++k) into[i][k] = w[k] * from[i][k] / root;
+    }
+    return true;
+  };
+  TarrayDD& longside = tall ? res.F : res.G;
+  TarrayDD& shortside = tall ? res.G : res.F;
+  shortside = newmatrix(tall ? N : M, n);
+  if (!coordinates(shortside, tall ? N : M, V, tall ? c : r)) return Outcome::Stopped;
+  V = TarrayDD();
+  if (!coordinates(S, m, S, tall ? r : c)) return Outcome::Stopped;
+  longside = std::move(S);
   // The last singular value of a residual table is zero: it is not counted.
   for (int k = 1; k < n; ++k) res.inertia += w[k] * w[k];
   if (res.inertia <= 1e-24) return Outcome::ZeroInertia;
@@ -156,27 +176,29 @@ void fillsummary(CellGrid& grid, const Result& r)
   }
 }
 
-bool fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel, bool rows, bool columnprincipal,
-                const std::function<bool(double)>& keepgoing)
+bool fillscores(CellGrid& grid, const std::shared_ptr<const Result>& r, const Tmyarray& sel, bool rows,
+                bool columnprincipal, const std::function<bool(double)>& keepgoing)
 {
   CellGridUpdate update(grid);
-  const int n = rows ? r.M : r.N;
-  const QStringList& names = rows ? sel.rownames : sel.colnames;
-  // Millions of cells take hundredths of a second to make and to clear: asked between.
+  const int n = rows ? r->M : r->N;
+  const QStringList names = rows ? sel.rownames : sel.colnames;
+  // Millions of cells take hundredths of a second to lay out: asked between.
   if (keepgoing) {
-    if (!grid.setSize(n + 1, r.it, [&](double) { return keepgoing(0); })) return false;
+    if (!grid.setSize(n + 1, r->it, [&](double) { return keepgoing(0); })) return false;
   } else {
-    grid.setSize(n + 1, r.it);
+    grid.setSize(n + 1, r->it);
   }
   grid.clear();
   if (keepgoing && !keepgoing(0)) return false;
-  for (int k = 1; k < r.it; ++k) grid.setCell(0, k, QStringLiteral("Axis %1").arg(k));
-  for (int i = 1; i <= n; ++i) {
-    if (keepgoing && i % 16 == 0 && !keepgoing(static_cast<double>(i) / n)) return false;
-    grid.setCell(i, 0, i - 1 < names.size() ? names[i - 1] : QString());
-    for (int k = 1; k < r.it; ++k)
-      grid.setCell(i, k, general(rows ? rowscore(r, i, k, columnprincipal) : colscore(r, i, k, columnprincipal), 6));
-  }
+  for (int k = 1; k < r->it; ++k) grid.setCell(0, k, QStringLiteral("Axis %1").arg(k));
+  grid.setTexts(1, 0, n, r->it, [r, names, rows, columnprincipal](int i, int j, char separator) {
+    if (j == 0) return i < names.size() ? names[i] : QString();
+    const double v = rows ? rowscore(*r, i + 1, j, columnprincipal) : colscore(*r, i + 1, j, columnprincipal);
+    // A standard coordinate on an axis without inertia stays empty.
+    if (!std::isfinite(v)) return QString();
+    char text[formatgeneralsize];
+    return QString::fromLatin1(text, formatresultto(text, v, 6, separator));
+  });
   return true;
 }
 

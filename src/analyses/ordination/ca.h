@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include <QString>
 
@@ -45,6 +46,9 @@ bool prepare(Tmyarray& sel);
 // The analysis of x[1..M][1..N] (no missing cells). In a background task `keepgoing` is asked
 // within the decomposition with the share of the work done; false stops the run (Stopped).
 Outcome compute(const TarrayDD& x, int M, int N, Result& out, const std::function<bool(double)>& keepgoing = {});
+// The same on a table it may overwrite: a table with at least as many rows as columns is
+// decomposed in its own memory, and the row coordinates take that memory in turn.
+Outcome compute(TarrayDD&& x, int M, int N, Result& out, const std::function<bool(double)>& keepgoing = {});
 
 // Whether axis k carries no inertia: its standard coordinates are then not computable.
 bool zeroaxis(const Result& r, int k);
@@ -56,9 +60,11 @@ double colscore(const Result& r, int j, int k, bool columnprincipal);
 
 void fillsummary(CellGrid& grid, const Result& r);
 // rows true: the row scores named after sel's rows; else the column scores after its columns.
-// `keepgoing`, when given, is asked every few rows (millions of texts take a moment) with the
-// share done; false stops the filling (false returned, the table unfinished).
-bool fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel, bool rows, bool columnprincipal,
-                const std::function<bool(double)>& keepgoing = {});
+// The names and scores are read from `r` and `sel` when a cell is shown (a table of a million
+// rows would otherwise be millions of texts): the grid holds r and the names it needs. `keepgoing`,
+// when given, is asked while the table is laid out; false stops the filling (false returned, the
+// table unfinished).
+bool fillscores(CellGrid& grid, const std::shared_ptr<const Result>& r, const Tmyarray& sel, bool rows,
+                bool columnprincipal, const std::function<bool(double)>& keepgoing = {});
 
 } // namespace ca

@@ -136,12 +136,13 @@ void TcorrespondForm::execute()
     if (fresh->numrows < 3 || fresh->numcolumns < 3) return context.refuse(QStringLiteral("At least 3 rows and 3 columns required"));
     if (!ca::prepare(*fresh) || !context.step(0, 1)) return {};
     const int M = fresh->numrows, N = fresh->numcolumns;
-    auto names = std::make_shared<Tmyarray>();
-    const TarrayDD x = std::move(fresh->arr);
+    // The table is decomposed in its own memory; the names and groups are kept for the tables and
+    // the plot.
+    TarrayDD x = std::move(fresh->arr);
     fresh->arr.clear();
-    *names = *fresh;
+    auto names = std::make_shared<Tmyarray>(std::move(*fresh));
     auto result = std::make_shared<ca::Result>();
-    const ca::Outcome outcome = ca::compute(x, M, N, *result, context.keepgoing());
+    const ca::Outcome outcome = ca::compute(std::move(x), M, N, *result, context.keepgoing());
     if (context.cancelled() || outcome == ca::Outcome::Stopped) return {};
     // A table that was refused or failed has said why.
     if (outcome == ca::Outcome::Refused || outcome == ca::Outcome::Failed) return {};
@@ -156,12 +157,12 @@ void TcorrespondForm::execute()
     plot.draw();
     if (context.cancelled()) return {};
     const auto going = [&context](double) { return !context.cancelled(); };
-    if (!ca::fillscores(*rowscores, *result, *names, true, colprincipal, going) ||
-        !ca::fillscores(*colscores, *result, *names, false, colprincipal, going) || context.cancelled())
+    if (!ca::fillscores(*rowscores, result, *names, true, colprincipal, going) ||
+        !ca::fillscores(*colscores, result, *names, false, colprincipal, going) || context.cancelled())
       return {};
     return [=] {
       if (!self) return;
-      self->res = std::move(*result);
+      self->res = result;
       self->shown = std::move(*names);
       self->havecomputed = true;
       self->summaryGrid->take(*summary);
@@ -186,7 +187,7 @@ void TcorrespondForm::execute()
 void TcorrespondForm::fillcombos()
 {
   filling = true;
-  ordination::fillaxiscombos(pc1Combo, pc2Combo, QStringLiteral("Axis"), res.naxes);
+  ordination::fillaxiscombos(pc1Combo, pc2Combo, QStringLiteral("Axis"), res->naxes);
   filling = false;
 }
 
@@ -232,7 +233,7 @@ void TcorrespondForm::columnsplot()
 {
   if (!havecomputed) return;
   const int a = std::max(pc1Combo->currentIndex(), 0) + 1, b = std::max(pc2Combo->currentIndex(), 0) + 1;
-  scatter(PaintBox1->graph(), res, shown, a, b, scaleCombo->currentIndex() == 1, rowsCheck->isChecked(),
+  scatter(PaintBox1->graph(), *res, shown, a, b, scaleCombo->currentIndex() == 1, rowsCheck->isChecked(),
           columnsCheck->isChecked(), overlays());
   PaintBox1->redraw();
 }

@@ -2,6 +2,8 @@
 // The correspondence analysis window: the inertia summary, the joint scatter plot of rows and
 // columns in one of two scalings with the group overlays of the rows, and the two score tables.
 
+#include <memory>
+
 #include "analyses/ordination/ca.h"
 #include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
@@ -27,7 +29,7 @@ public:
 
   bool processing() const { return busy(); }
   bool computed() const { return havecomputed; }
-  const ca::Result& result() const { return res; }
+  const ca::Result& result() const { return *res; }
 
   QTabWidget* PageControl1 = nullptr;
   ResultGrid *summaryGrid = nullptr, *Grid1 = nullptr, *Grid2 = nullptr;
@@ -42,7 +44,8 @@ private:
   // The joint plot of axes a and b (1-based).
   static void scatter(grcontextP grc, const ca::Result& res, const Tmyarray& shown, int a, int b, bool colprincipal,
                       bool rows, bool cols, const ordination::ScatterOverlays& o);
-  ca::Result res;
+  // Shared with the score tables, which read it when shown.
+  std::shared_ptr<const ca::Result> res = std::make_shared<const ca::Result>();
   // The rows and columns the results belong to: a later refused or failed run leaves them.
   Tmyarray shown;
   bool havecomputed = false;

@@ -368,26 +368,29 @@ bool permutation(const Result& r, int n, permtest::Runner& runner, TestResult& t
   return true;
 }
 
-void fillscores(CellGrid& grid, const Result& r, const QStringList& rownames, const QStringList& colnames, bool type2)
+void fillscores(CellGrid& grid, const std::shared_ptr<const Result>& r, const QStringList& rownames,
+                const QStringList& colnames, bool type2)
 {
   CellGridUpdate update(grid);
-  const int rows = r.P + r.N + r.Nmyst + r.M;
-  grid.setSize(rows + 1, r.numaxes + 1);
+  const int rows = r->P + r->N + r->Nmyst + r->M;
+  grid.setSize(rows + 1, r->numaxes + 1);
   grid.clear();
-  for (int k = 1; k <= r.numaxes; ++k) grid.setCell(0, k, QStringLiteral("Axis %1").arg(k));
-  int row = 0;
-  for (int j = 1; j <= r.P; ++j) {
-    grid.setCell(++row, 0, colnames.value(r.M + j - 1));
-    for (int k = 1; k <= r.numaxes; ++k) grid.setCell(row, k, general(speciesscore(r, j, k, type2), 6));
-  }
-  for (int i = 1; i <= r.N + r.Nmyst; ++i) {
-    grid.setCell(++row, 0, rownames.value(i - 1));
-    for (int k = 1; k <= r.numaxes; ++k) grid.setCell(row, k, general(sitescore(r, i, k, type2), 6));
-  }
-  for (int a = 1; a <= r.M; ++a) {
-    grid.setCell(++row, 0, colnames.value(a - 1));
-    for (int k = 1; k <= r.numaxes; ++k) grid.setCell(row, k, general(r.Cor[a][k], 6));
-  }
+  for (int k = 1; k <= r->numaxes; ++k) grid.setCell(0, k, QStringLiteral("Axis %1").arg(k));
+  // Species, sites and variables one below the other, read from the results when shown: the
+  // sites of a large table would otherwise be millions of texts.
+  grid.setTexts(1, 0, rows, r->numaxes + 1, [r, rownames, colnames, type2](int i, int k, char separator) {
+    const Result& x = *r;
+    const auto number = [separator](double v) {
+      char text[formatgeneralsize];
+      return QString::fromLatin1(text, formatresultto(text, v, 6, separator));
+    };
+    int row = i + 1;
+    if (row <= x.P) return k == 0 ? colnames.value(x.M + row - 1) : number(speciesscore(x, row, k, type2));
+    row -= x.P;
+    if (row <= x.N + x.Nmyst) return k == 0 ? rownames.value(row - 1) : number(sitescore(x, row, k, type2));
+    row -= x.N + x.Nmyst;
+    return k == 0 ? colnames.value(row - 1) : number(x.Cor[row][k]);
+  });
 }
 
 void filleigenvalues(CellGrid& grid, const Result& r)

@@ -87,7 +87,9 @@ struct TestResult {
 // False when cancelled or when a refit failed (after its message).
 bool permutation(const Result& r, int n, permtest::Runner& runner, TestResult& t);
 
-void fillscores(CellGrid& grid, const Result& r, const QStringList& rownames, const QStringList& colnames, bool type2);
+// The grid holds r and reads it when a cell is shown.
+void fillscores(CellGrid& grid, const std::shared_ptr<const Result>& r, const QStringList& rownames,
+                const QStringList& colnames, bool type2);
 void filleigenvalues(CellGrid& grid, const Result& r);
 void filltest(CellGrid& grid, const Result& r, const TestResult& t);
 

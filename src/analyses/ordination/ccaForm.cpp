@@ -219,7 +219,7 @@ void TccaForm::scatplot()
 void TccaForm::fillgrid1()
 {
   if (!havecomputed) return;
-  cca::fillscores(Grid1->grid(), *res, arr->rownames, arr->colnames, scalingCheck->isChecked());
+  cca::fillscores(Grid1->grid(), res, arr->rownames, arr->colnames, scalingCheck->isChecked());
 }
 
 void TccaForm::fillgrid2()

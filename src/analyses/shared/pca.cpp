@@ -893,23 +893,30 @@ bool fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool e
 {
   CellGridUpdate update(grid);
   if (keepgoing) {
-    if (!grid.setSize(r.M + 1, r.numcomp + 1, [&](double f) { return keepgoing(0.1 * f); })) return false;
+    if (!grid.setSize(r.M + 1, r.numcomp + 1, [&](double f) { return keepgoing(0.5 * f); })) return false;
   } else {
     grid.setSize(r.M + 1, r.numcomp + 1);
   }
   grid.clear();
-  if (keepgoing && !keepgoing(0.2)) return false;
+  if (keepgoing && !keepgoing(0.5)) return false;
   for (int k = 1; k <= r.numcomp; ++k) grid.setCell(0, k, QStringLiteral("PC %1").arg(k));
-  // The scores are formatted when shown: a large table would otherwise be millions of texts.
+  // The names and scores are read where they are held and formatted when shown: a large table
+  // would otherwise be millions of texts, or a second copy of the scores.
   const int nc = r.numcomp;
-  std::vector<double> values(static_cast<std::size_t>(r.M) * nc);
-  for (int i = 1; i <= r.M; ++i) {
-    if (keepgoing && i % 256 == 0 && !keepgoing(0.2 + 0.6 * i / r.M)) return false;
-    grid.setCell(i, 0, i - 1 < sel.rownames.size() ? sel.rownames[i - 1] : QString());
-    for (int k = 1; k <= nc; ++k) values[static_cast<std::size_t>(i - 1) * nc + (k - 1)] = score(r, i, k, eigscale);
-  }
-  if (keepgoing && !keepgoing(0.8)) return false;
-  grid.setNumbers(1, 1, r.M, nc, std::move(values), 5);
+  std::vector<double> factor(static_cast<std::size_t>(nc) + 1, 1.0);
+  for (int k = 1; k <= nc; ++k) factor[static_cast<std::size_t>(k)] = scalefactor(r, k, true);
+  const std::shared_ptr<const double> scores = r.scores.shared();
+  const std::size_t stride = static_cast<std::size_t>(r.scores.cols());
+  const QStringList names = sel.rownames;
+  const double f = r.f;
+  grid.setTexts(1, 0, r.M, nc + 1, [=](int i, int j, char separator) {
+    if (j == 0) return i < names.size() ? names[i] : QString();
+    // As score() takes them.
+    const double x = scores.get()[static_cast<std::size_t>(i) * stride + j];
+    const double v = eigscale ? x * factor[static_cast<std::size_t>(j)] : unscaled(x, f);
+    char text[formatgeneralsize];
+    return QString::fromLatin1(text, formatresultto(text, v, 5, separator));
+  });
   return true;
 }
 

@@ -206,7 +206,7 @@ bool PcaBaseForm::starttask(TmyarrayP sel, const Fresh& fresh, int bootn, const 
   // options shown now, and shown at once.
   // A held record is copied; a fresh one is read in the task and becomes the window's when its
   // results are shown.
-  const std::shared_ptr<const Tmyarray> held = sel ? std::make_shared<const Tmyarray>(*sel) : nullptr;
+  const std::shared_ptr<Tmyarray> held = sel ? std::make_shared<Tmyarray>(*sel) : nullptr;
   const auto read = std::make_shared<SelectedArray>();
   const char* size = sizemessage;
   const ViewOptions options = viewoptions();
@@ -235,6 +235,10 @@ bool PcaBaseForm::starttask(TmyarrayP sel, const Fresh& fresh, int bootn, const 
     const Keepgoing whole = context.keepgoing();
     const Outcome outcome = work(*copy, bootn, bootreset, [&whole](double f) { return whole(0.8 * f); });
     if (!outcome.adopt || !outcome.pc || !context.step(0.8, 1)) return {};
+    const bool missing = hasmissing(*copy), groups = copy->numgroups1 > 1;
+    // The copy of a held record has given its numbers: the tables and graphs read its names,
+    // symbols and groups alone.
+    if (held) held->arr = TarrayDD();
     const pca::Result& pc = *outcome.pc; // not captured below: adopt takes it
     summary(*summarytable, pc, options.cac);
     if (!context.step(0.81, 1) ||
@@ -264,7 +268,6 @@ bool PcaBaseForm::starttask(TmyarrayP sel, const Fresh& fresh, int bootn, const 
       if (!ownplot.draw()) return {};
     }
     if (context.cancelled()) return {};
-    const bool missing = hasmissing(*copy), groups = copy->numgroups1 > 1;
     const Adopt adopt = outcome.adopt;
     return [=] {
       if (!self) return;

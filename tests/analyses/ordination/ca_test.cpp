@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "ScriptedDialogs.h"
 #include "analyses/ordination/ca.h"
+#include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
 
@@ -71,7 +73,7 @@ TEST(Correspondence, SummaryAndScoreTables)
   EXPECT_EQ(sum.cell(19, 0), "19");
   EXPECT_EQ(sum.cell(19, 3), "100");
   CellGrid cols;
-  ca::fillscores(cols, r, sel, false, false);
+  ca::fillscores(cols, std::make_shared<const ca::Result>(r), sel, false, false);
   ASSERT_EQ(cols.rows(), 31);
   ASSERT_EQ(cols.cols(), 20);
   EXPECT_EQ(cols.cell(0, 19), "Axis 19");
@@ -113,6 +115,15 @@ TEST(Correspondence, DegenerateTables)
       EXPECT_TRUE(ca::zeroaxis(r, 2));
       EXPECT_TRUE(std::isnan(ca::colscore(r, 1, 2, false)));
       EXPECT_NEAR(ca::rowscore(r, 1, 2, false), 0, 1e-12);
+      // The table leaves those cells empty, and reads the scores after the caller let them go.
+      CellGrid cols;
+      Tmyarray sel;
+      sel.colnames = QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")};
+      const QString first = QString::fromStdString(formatresult(ca::colscore(r, 1, 1, false), 6));
+      ca::fillscores(cols, std::make_shared<const ca::Result>(std::move(r)), sel, false, false);
+      EXPECT_EQ(cols.cell(1, 0), "a");
+      EXPECT_EQ(cols.cell(1, 1), first);
+      EXPECT_TRUE(cols.cell(1, 2).isEmpty());
     }
   }
 }

@@ -9,6 +9,7 @@
 #include <numeric>
 
 #include "ScriptedDialogs.h"
+#include "numerics/numbers.h"
 #include "analyses/shared/permutationtest.h"
 #include "analyses/ordination/cca.h"
 #include "numerics/eigen.h"
@@ -218,7 +219,8 @@ TEST(Cca, TablesOfScoresAndEigenvalues)
   for (int a = 1; a <= 4; ++a) sel.arr[20][a] = MISSING_VALUE;
   const cca::Result r = run(sel, 4);
   CellGrid scores, eig;
-  cca::fillscores(scores, r, sel.rownames, sel.colnames, false);
+  const auto held = std::make_shared<const cca::Result>(r);
+  cca::fillscores(scores, held, sel.rownames, sel.colnames, false);
   ASSERT_EQ(scores.rows(), 30 + 19 + 1 + 4 + 1);
   ASSERT_EQ(scores.cols(), r.numaxes + 1);
   EXPECT_EQ(scores.cell(0, 1), "Axis 1");
@@ -227,8 +229,12 @@ TEST(Cca, TablesOfScoresAndEigenvalues)
   EXPECT_EQ(scores.cell(50, 0), "s20");
   EXPECT_EQ(scores.cell(51, 0), "e1");
   const QString cor = scores.cell(51, 1);
+  const auto text = [](double v) { return QString::fromStdString(formatresult(v, 6)); };
+  EXPECT_EQ(scores.cell(1, 2), text(cca::speciesscore(r, 1, 2, false)));
+  EXPECT_EQ(scores.cell(31, 1), text(cca::sitescore(r, 1, 1, false)));
+  EXPECT_EQ(cor, text(r.Cor[1][1]));
   CellGrid other;
-  cca::fillscores(other, r, sel.rownames, sel.colnames, true);
+  cca::fillscores(other, held, sel.rownames, sel.colnames, true);
   EXPECT_EQ(other.cell(51, 1), cor);
   EXPECT_NE(other.cell(1, 1), scores.cell(1, 1));
   cca::filleigenvalues(eig, r);
