@@ -23,7 +23,8 @@
 // leave the doubles at 2^+-600 runs at x 1e6 instead. Every check box in its other state and every
 // numeric parameter (spin boxes, edits that hold a number) at two values besides its default runs
 // at unit scale, x 2^600, + 5e6 and in thousands; a number in the data's units is set in the units
-// the window's default follows.
+// the window's default follows. A value that shows exactly what the defaults show checks nothing:
+// it runs in the mode it acts in (`prerequisites`) or is listed with the reason (`inert`).
 // The windows and commands come from the menu table: one that computes numbers is in the table or
 // listed, with its reason, among those without such results.
 #include <gtest/gtest.h>
@@ -41,6 +42,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -166,6 +168,27 @@ struct NotRun {
   unsigned kinds = 0;
 };
 const std::vector<NotRun>& notrun();
+// Values of check boxes and numeric parameters that change nothing shown, with the reason: those
+// of the window `item` whose label matches `pattern`. Each line must match a value that is run,
+// and every value it matches must change nothing shown.
+struct Inert {
+  const char* item;
+  const char* pattern;
+  const char* reason;
+};
+const std::vector<Inert>& inert();
+
+// Values of check boxes and numeric parameters that act only in another mode of their window (a
+// width used by one method, a box that acts when another is ticked): before a value of the window
+// `item` whose label matches `pattern`, the window's values whose labels match `with` are set, in
+// the order the window shows them, and the value is judged against the run of that mode alone.
+struct Prerequisite {
+  const char* item;
+  const char* pattern;
+  const char* with;
+};
+const std::vector<Prerequisite>& prerequisites();
+
 // The spin boxes that choose a number of components (or of a model's terms), by name.
 const char* componentspins();
 
@@ -455,6 +478,9 @@ struct Choice {
   // data's transform (a width in the data's units, a start at the data's origin) marks a setting
   // in the data's units, and the number set follows it as the default does.
   double number = 0, base = 0;
+  // Values of the window's other controls set before this one, in order: the mode in which it
+  // acts (`prerequisites`).
+  std::vector<Choice> with = {};
 };
 
 // How a run transforms the row's data.
@@ -491,8 +517,9 @@ std::vector<std::pair<QString, QWidget*>> controlsof(const QList<QWidget*>& wind
 }
 
 // Two values of a numeric parameter besides its default `v`, within its range: near ones, and below
-// a large default (a count of permutations or of bootstrap samples: no run gets longer).
-std::vector<double> besides(double v, double lo, double hi, bool whole)
+// a large default (a count of permutations or of bootstrap samples: no run gets longer). Each as a
+// spin box of `decimals` holds it (-1: as it is), so that no value is the default rounded.
+std::vector<double> besides(double v, double lo, double hi, bool whole, int decimals = -1)
 {
   std::vector<double> candidates;
   if (whole) candidates = std::fabs(v) >= 10 ? std::vector<double>{std::round(v / 2), std::round(v * 3 / 4)} : std::vector<double>{v + 1, v + 2, v - 1};
@@ -500,8 +527,10 @@ std::vector<double> besides(double v, double lo, double hi, bool whole)
   // A range about the default (a value of the data's own).
   if (std::isfinite(hi - lo)) candidates.insert(candidates.end(), {v - (hi - lo) / 4, v + (hi - lo) / 4});
   std::vector<double> found;
-  for (double c : candidates)
-    if (c >= lo && c <= hi && c != v && found.size() < 2) found.push_back(c);
+  for (double c : candidates) {
+    if (decimals >= 0) c = std::round(c * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
+    if (c >= lo && c <= hi && c != v && std::find(found.begin(), found.end(), c) == found.end() && found.size() < 2) found.push_back(c);
+  }
   return found;
 }
 
@@ -595,10 +624,7 @@ public:
             numeric = parsenumber(e->text().toStdString(), v) && std::isfinite(v);
             whole = integer.match(e->text()).hasMatch(), kind = 'e';
           }
-          std::vector<double> values = numeric ? besides(v, lo, hi, whole) : std::vector<double>{};
-          // As the spin box holds them.
-          for (double& x : values)
-            if (decimals >= 0) x = std::round(x * std::pow(10.0, decimals)) / std::pow(10.0, decimals);
+          const std::vector<double> values = numeric ? besides(v, lo, hi, whole, decimals) : std::vector<double>{};
           if (values.empty()) unvalued << name + QStringLiteral(" = ") + (kind == 'e' ? qobject_cast<QLineEdit*>(w)->text() : QString::number(v));
           for (double x : values) {
             Choice c{name, kind, static_cast<int>(x), name + QStringLiteral(" = ") + QString::number(x, 'g', 12), true, x, v};
@@ -606,55 +632,31 @@ public:
           }
         }
       }
-      if (choice && name == choice->control) {
-        chosen = true;
-        // A number in the data's units (or their square or inverse) follows the data as the
-        // window's default does; the default may be shown in a few digits.
-        auto setting = [&](double now) {
-          const double scale = setup.counts != 1 ? setup.counts : setup.factor;
-          for (double p : {1.0, 2.0, -1.0, -2.0}) {
-            const double e = choice->base * std::pow(scale, p);
-            if (scale != 1 && e != 0 && std::isfinite(e) && std::fabs(now - e) <= 1e-3 * std::fabs(e)) return choice->number * std::pow(scale, p);
-          }
-          if (std::fabs(now - (choice->base + setup.origin)) < std::fabs(now - choice->base)) return choice->number + setup.origin;
-          return choice->number;
-        };
-        if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(choice->value);
-        else if (auto* b = qobject_cast<QRadioButton*>(w)) b->click();
-        else if (auto* box = qobject_cast<QCheckBox*>(w)) {
-          if (box->isChecked() != (choice->value != 0)) box->click();
-        } else if (auto* sp = qobject_cast<QSpinBox*>(w)) sp->setValue(choice->value);
-        else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) d->setValue(setting(d->value()));
-        else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-          double now = 0;
-          parsenumber(e->text().toStdString(), now);
-          const QString t = numbertext(setting(now));
-          e->setText(t);
-          emit e->textEdited(t);
-          emit e->editingFinished();
-        }
-        else if (auto* l = qobject_cast<QListWidget*>(w)) l->setCurrentRow(choice->value);
-        // A parameter typed or set is taken by the window's button nearest to it, where it has one
-        // (and the row's own button is not pressed after it), once what setting it started is done.
-        if (choice->parameter && !row.then) {
-          settle();
-          static const QStringList takes = {QStringLiteral("Compute"), QStringLiteral("Recompute"), QStringLiteral("Redraw"),
-                                            QStringLiteral("Apply filter")};
-          bool pressed = false;
-          for (QWidget* up = w->parentWidget(); up && !pressed; up = up == up->window() ? nullptr : up->parentWidget())
-            for (QPushButton* b : up->findChildren<QPushButton*>())
-              if (takes.contains(b->text()) && b->isEnabled() && !b->isHidden() && b->window() == up->window()) {
-                b->click();
-                pressed = true;
-                break;
-              }
-        }
-        // Setting it may have rebuilt the window's controls.
-        break;
-      }
     }
     if (choice) {
-      settle();
+      // The prerequisites, then the value; each found again, as setting one may rebuild the
+      // window's controls or open another window.
+      std::vector<const Choice*> steps;
+      for (const Choice& p : choice->with) steps.push_back(&p);
+      steps.push_back(choice);
+      chosen = true;
+      for (const Choice* step : steps) {
+        windows.clear();
+        for (QWidget* w : openforms())
+          if (w != main) windows << w;
+        QWidget* found = nullptr;
+        for (const auto& [name, w] : controlsof(windows))
+          if (name == step->control) {
+            found = w;
+            break;
+          }
+        if (!found) {
+          chosen = false;
+          break;
+        }
+        set(row, setup, *step, found);
+        settle();
+      }
       if (row.then) {
         row.then();
         settle();
@@ -669,6 +671,51 @@ public:
     QApplication::processEvents();
     main->dirtyflag = false;
     return shown;
+  }
+  // Sets one value of a control `w` of the window.
+  void set(const Row& row, const Transformed& setup, const Choice& choice, QWidget* w)
+  {
+    // A number in the data's units (or their square or inverse) follows the data as the
+    // window's default does; the default may be shown in a few digits.
+    auto setting = [&](double now) {
+      const double scale = setup.counts != 1 ? setup.counts : setup.factor;
+      for (double p : {1.0, 2.0, -1.0, -2.0}) {
+        const double e = choice.base * std::pow(scale, p);
+        if (scale != 1 && e != 0 && std::isfinite(e) && std::fabs(now - e) <= 1e-3 * std::fabs(e)) return choice.number * std::pow(scale, p);
+      }
+      if (std::fabs(now - (choice.base + setup.origin)) < std::fabs(now - choice.base)) return choice.number + setup.origin;
+      return choice.number;
+    };
+    if (auto* c = qobject_cast<QComboBox*>(w)) c->setCurrentIndex(choice.value);
+    else if (auto* b = qobject_cast<QRadioButton*>(w)) b->click();
+    else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+      if (box->isChecked() != (choice.value != 0)) box->click();
+    } else if (auto* sp = qobject_cast<QSpinBox*>(w)) sp->setValue(choice.value);
+    else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) d->setValue(setting(d->value()));
+    else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+      double now = 0;
+      parsenumber(e->text().toStdString(), now);
+      const QString t = numbertext(setting(now));
+      e->setText(t);
+      emit e->textEdited(t);
+      emit e->editingFinished();
+    }
+    else if (auto* l = qobject_cast<QListWidget*>(w)) l->setCurrentRow(choice.value);
+    // A parameter typed or set is taken by the window's button nearest to it, where it has one
+    // (and the row's own button is not pressed after it), once what setting it started is done.
+    if (choice.parameter && !row.then) {
+      settle();
+      static const QStringList takes = {QStringLiteral("Compute"), QStringLiteral("Recompute"), QStringLiteral("Redraw"),
+                                        QStringLiteral("Apply filter")};
+      bool pressed = false;
+      for (QWidget* up = w->parentWidget(); up && !pressed; up = up == up->window() ? nullptr : up->parentWidget())
+        for (QPushButton* b : up->findChildren<QPushButton*>())
+          if (takes.contains(b->text()) && b->isEnabled() && !b->isHidden() && b->window() == up->window()) {
+            b->click();
+            pressed = true;
+            break;
+          }
+    }
   }
   bool chosen = false;   // the last run found the control of its choice
   QStringList unvalued;   // the parameters of the last run's controls for which no other value is found
@@ -878,9 +925,15 @@ bool sameshown(const Shown& a, const Shown& b)
   return true;
 }
 
-// `unchanged` counts the parameters' values whose unit-scale run shows what `defaults` shows.
+// QARN_SCALE_INERT set: each value of a parameter runs at unit scale only, and those that change
+// nothing shown are printed ("unchanged: item | value", "listed" when `inert` lists them).
+const bool survey = qEnvironmentVariableIsSet("QARN_SCALE_INERT");
+
+// A value of a parameter whose unit-scale run shows what `baseline` shows (the defaults, or its
+// prerequisites set alone) checks nothing: it fails unless `listed` in `inert`, and a listed one
+// that changes what is shown fails too. Neither runs under the transforms.
 void checkrow(ScaleOrigin& test, const Row& row, const Choice* choice, QStringList& problems, QStringList& skipped, unsigned left = 0,
-              const Shown* defaults = nullptr, int* unchanged = nullptr)
+              const Shown* baseline = nullptr, bool listed = false)
 {
   const QString label = choice ? choice->label : QString();
   const unsigned kinds = kindsof(row);
@@ -892,7 +945,12 @@ void checkrow(ScaleOrigin& test, const Row& row, const Choice* choice, QStringLi
       skipped << QString::fromLatin1(p.what);
       return;
     }
-  const QString prefix = choice ? label + QStringLiteral(": ") : QString();
+  QString prefix = choice ? label + QStringLiteral(": ") : QString();
+  if (choice && !choice->with.empty()) {
+    QStringList with;
+    for (const Choice& w : choice->with) with << w.label;
+    prefix = label + QStringLiteral(" (with ") + with.join(QStringLiteral(", ")) + QStringLiteral("): ");
+  }
   const Shown unit = test.run(row, Transformed{}, choice);
   if (choice && !test.chosen) {
     problems << prefix + QStringLiteral("the control is not found again");
@@ -902,7 +960,21 @@ void checkrow(ScaleOrigin& test, const Row& row, const Choice* choice, QStringLi
     problems << prefix + QStringLiteral("the window refuses the unit-scale data: ") + unit.messages.join(QStringLiteral("; "));
     return;
   }
-  if (defaults && unchanged && choice && choice->parameter && sameshown(unit, *defaults)) ++*unchanged;
+  if (baseline && choice && choice->parameter) {
+    const bool same = sameshown(unit, *baseline);
+    if (survey) {
+      if (same) std::printf("unchanged: %s | %s%s\n", row.item, prefix.chopped(2).toUtf8().constData(), listed ? " (listed)" : "");
+      return;
+    }
+    if (same && !listed) {
+      problems << prefix + QStringLiteral("changes nothing shown: run it in the mode it acts in (`prerequisites`), or list it in `inert` with the reason");
+      return;
+    }
+    if (listed) {
+      if (!same) problems << prefix + QStringLiteral("listed in `inert`, but changes what is shown");
+      return;
+    }
+  }
   std::size_t numbers = 0;
   for (const auto& [place, tokens] : unit.places)
     for (const Token& t : tokens) numbers += t.number;
@@ -975,6 +1047,51 @@ unsigned notrunkinds(const Row& row, const Choice& c)
   return kinds;
 }
 
+bool inertvalue(const Row& row, const Choice& c)
+{
+  return std::any_of(inert().begin(), inert().end(), [&](const Inert& n) {
+    return QLatin1String(n.item) == QLatin1String(row.item) && QRegularExpression(QString::fromLatin1(n.pattern)).match(c.label).hasMatch();
+  });
+}
+
+// The values set before `c`: those among the window's `controls` that its line of
+// `prerequisites` names.
+std::vector<Choice> prerequisitesof(const Row& row, const Choice& c, const std::vector<Choice>& controls)
+{
+  std::vector<Choice> with;
+  for (const Prerequisite& p : prerequisites()) {
+    if (QLatin1String(p.item) != QLatin1String(row.item) || !QRegularExpression(QString::fromLatin1(p.pattern)).match(c.label).hasMatch())
+      continue;
+    const QRegularExpression mode(QString::fromLatin1(p.with));
+    for (const Choice& o : controls)
+      if (o.control != c.control && mode.match(o.label).hasMatch()) {
+        with.push_back(o);
+        with.back().with.clear();
+      }
+  }
+  return with;
+}
+
+// The lines of `inert` and `prerequisites` for the row's window that name no value it runs.
+QStringList unmatchedlines(const Row& row, const std::vector<Choice>& controls)
+{
+  QStringList found;
+  auto any = [&](const char* pattern, bool parameter) {
+    const QRegularExpression re(QString::fromLatin1(pattern));
+    return std::any_of(controls.begin(), controls.end(), [&](const Choice& c) {
+      return (!parameter || c.parameter) && notrunkinds(row, c) != ~0U && re.match(c.label).hasMatch();
+    });
+  };
+  for (const Inert& n : inert())
+    if (QLatin1String(n.item) == QLatin1String(row.item) && !any(n.pattern, true))
+      found << QStringLiteral("the line of `inert` \"%1\" matches no value that is run").arg(QString::fromLatin1(n.pattern));
+  for (const Prerequisite& p : prerequisites())
+    if (QLatin1String(p.item) == QLatin1String(row.item) && (!any(p.pattern, true) || !any(p.with, false)))
+      found << QStringLiteral("the line of `prerequisites` \"%1\" (with \"%2\") matches no value that is run")
+                   .arg(QString::fromLatin1(p.pattern), QString::fromLatin1(p.with));
+  return found;
+}
+
 // Every value of every control that selects a method, model, measure, family or number of
 // components, with the window's other settings at their defaults, under the transforms marked
 // for the choices; and the other state of every check box and two values besides the default of
@@ -989,30 +1106,55 @@ TEST_P(EachChoice, NumbersFollowTheScaleAndOriginOfTheData)
   const std::size_t part = GetParam() % choiceparts;
   std::vector<Choice> controls;
   const Shown defaults = run(row, Transformed{}, nullptr, &controls);
-  int unchanged = 0;
   QStringList problems, skipped, unlisted;
   for (const QString& u : unvalued) {
     Choice c;
     c.label = u;
     if (notrunkinds(row, c) != ~0U) unlisted << u;
   }
+  // The modes set before a value (`prerequisites`) and the values listed in `inert`, each run once
+  // alone: what a value changes is judged against the run of its mode.
+  std::map<QString, Shown> modes;
   // Counted for the record: the check boxes' states and the numeric parameters' values run, and
   // those listed.
-  int boxesrun = 0, numbersrun = 0, parameterslisted = 0;
+  int boxesrun = 0, numbersrun = 0, parameterslisted = 0, inertlisted = 0, moded = 0;
   for (std::size_t i = 0; i < controls.size(); ++i) {
-    const Choice& c = controls[i];
-    const unsigned left = notrunkinds(row, c);
+    Choice c = controls[i];
+    unsigned left = notrunkinds(row, c);
     if (c.parameter) ++(left == ~0U ? parameterslisted : c.kind == 'b' ? boxesrun : numbersrun);
     if (left == ~0U) continue;
-    if (i % choiceparts == part) checkrow(*this, row, &c, problems, skipped, left, &defaults, &unchanged);
+    const bool listed = c.parameter && inertvalue(row, c);
+    inertlisted += listed;
+    if (c.parameter) c.with = prerequisitesof(row, c, controls);
+    moded += !c.with.empty();
+    for (const Choice& w : c.with) {
+      // The mode's own exceptions hold for the value run in it.
+      const unsigned more = notrunkinds(row, w);
+      if (more != ~0U) left |= more;
+    }
+    if (i % choiceparts != part) continue;
+    const Shown* baseline = &defaults;
+    if (!c.with.empty()) {
+      QString key;
+      for (const Choice& w : c.with) key += w.label + QLatin1Char('\n');
+      auto at = modes.find(key);
+      if (at == modes.end()) {
+        Choice mode = c.with.back();
+        mode.with.assign(c.with.begin(), c.with.end() - 1);
+        at = modes.emplace(key, run(row, Transformed{}, &mode)).first;
+      }
+      baseline = &at->second;
+    }
+    checkrow(*this, row, &c, problems, skipped, left, baseline, listed);
   }
-  // The values of this part that change nothing shown (a setting of another mode, or of what is
-  // not drawn): counted, for the record.
-  RecordProperty("unchanged", unchanged);
   if (part == 0) {
     RecordProperty("checkboxes_run", boxesrun);
     RecordProperty("numbers_run", numbersrun);
     RecordProperty("parameters_listed", parameterslisted + static_cast<int>(unvalued.size()));
+    RecordProperty("inert_listed", inertlisted);
+    RecordProperty("run_in_their_mode", moded);
+    // Each line of `inert` and `prerequisites` for this window names values it shows.
+    for (const QString& l : unmatchedlines(row, controls)) problems << l;
   }
   EXPECT_TRUE(unlisted.isEmpty()) << "parameters without another value, not listed in notrun: " << unlisted.join(", ").toStdString();
   EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
@@ -1102,6 +1244,14 @@ TEST_F(ScaleOrigin, EveryWindowOfTheMenusIsCovered)
   EXPECT_TRUE(commands.isEmpty()) << "commands neither in the table nor among those that compute no numbers: "
                                   << commands.join(", ").toStdString();
   EXPECT_TRUE(twice.isEmpty()) << "in the table and listed without results: " << twice.join(", ").toStdString();
+  // The lines of `inert` and `prerequisites` name windows of the table (their values are matched
+  // by the window's own run).
+  QStringList strays;
+  for (const Inert& n : inert())
+    if (!covered.count(QString::fromLatin1(n.item))) strays << QString::fromLatin1(n.item);
+  for (const Prerequisite& p : prerequisites())
+    if (!covered.count(QString::fromLatin1(p.item))) strays << QString::fromLatin1(p.item);
+  EXPECT_TRUE(strays.isEmpty()) << "lines of inert or prerequisites for windows not in the table: " << strays.join(", ").toStdString();
 }
 
 // ---- The windows -------------------------------------------------------------------------------
@@ -1432,6 +1582,100 @@ const std::vector<NotRun>& notrun()
       // Each run refits 1999 bootstrap samples by FAST-LTS: seconds a run.
       {"MenuItemLinmod", "^RobustButton ", "each run refits 1999 bootstrap samples by FAST-LTS, a quarter of a minute a run: at x 2^600 only",
        Decimal | Origin | Reverse | Measured},
+  };
+  return listed;
+}
+
+const std::vector<Inert>& inert()
+{
+  // What is only drawn as lines, outlines, areas, colours, sizes or labels, which the table does not
+  // read (it reads the places of the data's marks, and texts that hold numbers).
+  const char* outlines = "hulls, ellipses, trees and labels of the marks: drawn as lines and texts without numbers";
+  const char* ordinationdrawn = "hulls, ellipses, the spanning tree, the broken stick, the scree's scale and row labels: drawn as "
+                                "lines and texts without numbers";
+  const char* deformation = "the deformation is drawn as lines (the warped grid, its expansion factors, the vectors and links), "
+                            "which the table does not read";
+  static const std::vector<Inert> listed = {
+      {"Boxplot", "^(flipCheck|stderrCheck|stdevCheck) ", "the boxes, whiskers and error bars are rectangles and lines"},
+      {"Bubble", "^(bubbleComboTrackBar|subtractCheck|colorCheck) ", "the bubbles' sizes and colours: their places stay"},
+      {"Bubble", "^(ellipseCheck|labelsCheck|mstCheck) ", outlines},
+      {"Graph", "^(silhouetteCheck|xlabelsCheck) ", "the silhouette is an area and the labels are the rows' names"},
+      {"Histogram", "^(confidenceCheck|flipCheck|kernelCheck|normalCheck) ",
+       "the bars are rectangles, the fitted normal, the kernel density and its band lines"},
+      {"Matrixplot", "^(interCheck|xlabelsCheck|ylabelsCheck) ", "the matrix is drawn as coloured cells and the labels are names"},
+      {"MenuItemAncova", "^labelsCheck ", outlines},
+      {"MenuItemArma", "^(dataCheck|interventCheck|residualCheck) ", "the series, the residuals and the intervention are drawn as lines"},
+      {"MenuItemAutoassoc", "^confCheck ", "the p values are drawn as a line"},
+      {"MenuItemAutocorr", "^confCheck ", "the 95 % band is drawn as lines"},
+      {"MenuItemCrosscorr", "^confCheck ", "the p values are drawn as a line"},
+      {"MenuItemCA", "^(convexCheck|ellipseCheck|labelsCheck) ", outlines},
+      {"MenuItemDetrend", "^(convexCheck|ellipseCheck|labelsCheck) ", outlines},
+      {"MenuItemCABFAC", "^(convexCheck|ellipseCheck|grouplabelsCheck|labelsCheck|mstCheck) ", outlines},
+      {"MenuItemPCA", "^(brstickCheck|convexCheck|ellipseCheck|labelsCheck|mstCheck) ", ordinationdrawn},
+      {"MenuItemPCoA", "^(convexCheck|ellipseCheck|labelsCheck|mstCheck) ", outlines},
+      {"MenuItemMAT", "^(convexCheck|ellipseCheck|labelsCheck) ", outlines},
+      {"MenuItemWAPLS", "^(convexCheck|ellipseCheck|labelsCheck) ", outlines},
+      {"MenuItemMAT", "^(nuggetEdit|rangeEdit|scaleEdit) = ",
+       "the semivariogram model typed is drawn as a line over the points; the analogues do not use it"},
+      {"MenuItemCircone", "^(countsCheck|equalareaCheck|meanCheck) ", "the rose's sectors' radii, its counts' places and the mean's line"},
+      {"MenuItemCorrelation", "^(diagonalCheck|ellipseCheck|lowerCheck) ", "which cells of the matrix plot are drawn, as coloured cells and ellipses"},
+      {"MenuItemDeboor", "^labelsCheck ", outlines},
+      {"MenuItemDeboor", "^monotoneCheck ", "the monotone optimisation acts in the cross-validation and the bootstrap, run by their "
+       "buttons (deboor tests)"},
+      {"MenuItemDiscrim", "^(ellipseCheck|grouplabelCheck|hullCheck|labelCheck) ", outlines},
+      {"MenuItemDiscrim", "^jackCheck ", "on iris the jackknifed confusion matrix is the plain one (R's lda with CV = TRUE too: 48 "
+       "and 49 of 50 right in both)"},
+      {"MenuItemFilter", "^fromSpin = 0\\.5$", "the lower edge of a band: a low-pass filter has none, and a band from 0.5 is empty "
+       "(refused)"},
+      {"MenuItemGlim", "^labelsCheck ", outlines},
+      {"MenuItemLinmod", "^(labelsCheck|labelsCheck2) ", outlines},
+      {"MenuItemLinmultivar", "^labelsCheck ", outlines},
+      {"MenuItemLoess", "^labelsCheck ", outlines},
+      {"MenuItemLogspiral", "^labelsCheck ", outlines},
+      {"MenuItemNonlinear", "^labelsCheck ", outlines},
+      {"MenuItemPolynomial", "^labelsCheck ", outlines},
+      {"MenuItemKerneldens2d", "^(convexhullCheck|cropCheck|labelsCheck) ", "the density is drawn as coloured cells, the hulls as lines"},
+      {"MenuItemLandpca", "^(convexCheck|ellipseCheck|labelsCheck|mstCheck|brstickCheck|eigenvalCheck) ", ordinationdrawn},
+      {"MenuItemLandpca3d", "^(convexCheck|ellipseCheck|labelsCheck|mstCheck|brstickCheck|eigenvalCheck) ", ordinationdrawn},
+      {"MenuItemLand2dCAC", "^(convexCheck|ellipseCheck|labelsCheck|mstCheck|brstickCheck|eigenvalCheck) ", ordinationdrawn},
+      {"MenuItemLand3dCAC", "^(convexCheck|ellipseCheck|labelsCheck|mstCheck|brstickCheck|eigenvalCheck) ", ordinationdrawn},
+      {"MenuItemLandpca", "^(gridlinesSpin|jacobiCheck|linkCheck|scoreSpin|splineCheck|vectorCheck) ", deformation},
+      {"MenuItemLandpca3d", "^(linkCheck|scoreSpin|vectorCheck) ", deformation},
+      {"MenuItemLand2dCAC", "^(gridlinesSpin|jacobiCheck|linkCheck|scoreSpin|splineCheck|vectorCheck) ", deformation},
+      {"MenuItemLand3dCAC", "^(linkCheck|scoreSpin|vectorCheck) ", deformation},
+      {"MenuItemLandTPS", "^(extendxCheck|extendyCheck|gridlinesSpin|jacobiCheck|linkCheck|splineCheck|strainCheck|vectorCheck) ", deformation},
+      {"MenuItemLandlinreg", "^(gridlinesSpin|jacobiCheck|linkCheck|splineCheck|vectorCheck) ", deformation},
+      {"MenuItemLandlinreg", "^labelsCheck ", outlines},
+      {"MenuItemLandlinreg3d", "^(linkCheck|scoreSpin|vectorCheck) ", deformation},
+      {"MenuItemLandlinreg3d", "^labelsCheck ", outlines},
+      {"MenuItemMosaic", "^hidezeroCheck ", "the haireye table has no empty cell"},
+      {"MenuItemMultipleprop", "^(confidenceCheck|fenceCheck) ", "the intervals and the connecting line are lines"},
+      {"MenuItemNetwork", "^(edgelengthCheck|scalenodesCheck) ", "the edges' lengths and the nodes' sizes are drawn: the layout's "
+       "places stay"},
+      {"MenuItemPiechart", "^(explodeCheck|legendCheck) ", "the sectors' offsets and the legend: the angles stay"},
+      {"MenuItemPolar", "^(arrowCheck|columnCheck|convexCheck|labelsCheck|radvalsCheck) ", "spokes, hulls and labels are lines and names, "
+       "and the radius values are the axis's round numbers"},
+      {"MenuItemProcrustes", "^(addsizeCheck|majorCheck|rescaleCheck) ", "the dialog writes the aligned shapes into the sheet "
+       "when OK is pressed, which this row does not press: it reads the dialog only (procrustes tests)"},
+      {"MenuItemRarefact", "^CheckBox1 ", "the dune samples hold fewer than 1000 individuals, where the step is one anyway"},
+      {"MenuItemSmooth", "^(flipCheck|origCheck) ", "the original values and the smoothed series are drawn as lines"},
+      {"MenuItemSpherical", "^(contourCheck|labelsCheck|mapCheck|meanCheck) ", "the density map and its contours are coloured cells and "
+       "lines; the mean's mark and labels are drawn over the same points"},
+      {"MenuItemSurvival", "^censorCheck ", "the censoring marks are ticks on the curve's lines"},
+      {"MenuItemWavelet", "^filtcoiCheck ", "the cone of influence only greys the scalogram's cells"},
+      {"Stackedchart", "^(flipCheck|percCheck) ", "the stacked bars are rectangles, which the table does not read"},
+      {"Ternary", "^(convexCheck|densityCheck|finegridCheck|labelsCheck) ", "the density is coloured cells; hulls and the grid are lines"},
+      {"XYGraph", "^(convexCheck|ellipseCheck|labelsCheck|mstCheck|silhouetteCheck) ", outlines},
+      {"XYGraphError", "^(convexCheck|ellipseCheck|labelsCheck|mstCheck) ", outlines},
+  };
+  return listed;
+}
+
+const std::vector<Prerequisite>& prerequisites()
+{
+  static const std::vector<Prerequisite> listed = {
+      // The lower edge of a pass band or stop band: a low-pass filter has none.
+      {"MenuItemFilter", "^fromSpin = 0\\.125$", "^filtertypeCombo = Bandpass$"},
   };
   return listed;
 }
