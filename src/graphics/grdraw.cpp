@@ -243,8 +243,12 @@ bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(do
   const auto drawrun = [&](int i, int layer) {
     RunSlot slot(grc, static_cast<std::size_t>(i));
     const grobject& run = slot.run();
-    if (run.run.get().kind == otype::Txt && !run.visible) return true;
     const std::size_t n = grmembers(run);
+    // Hidden labels draw nothing; each would only have entered the clip.
+    if (run.run.get().kind == otype::Txt && !run.visible) {
+      if (n > 0) enterclip();
+      return true;
+    }
     for (std::size_t k = 0; k < n; ++k) {
       if (keepgoing && k % every == every - 1 &&
           !keepgoing((layer * static_cast<double>(count) + i + static_cast<double>(k) / n) / (4.0 * count)))

@@ -85,11 +85,11 @@ protected:
 
   // The graphs of the window `item` opens on the selection, once as it opens and once with its
   // overlays and labels ticked; by graph name and step.
-  std::map<QString, Seen> graphs(const char* item)
+  std::map<QString, Seen> graphs(const char* item, int firstcol, int lastcol)
   {
     std::map<QString, Seen> out;
     seedPlatformRandom(5);
-    main->selectrange(3, 4, 32, 8);
+    main->selectrange(3, firstcol, 32, lastcol);
     const auto before = openforms();
     const std::set<QWidget*> earlier(before.begin(), before.end());
     choose(item);
@@ -112,7 +112,8 @@ protected:
         if (v->graph() && !v->graph()->grobjects.empty()) out[step + v->objectName()] = look(v->graph());
     };
     collect(QStringLiteral("opened "));
-    for (const char* name : {"labelsCheck", "biplotCheck", "ellipseCheck", "convexCheck", "mstCheck", "grouplabelsCheck"})
+    for (const char* name : {"labelsCheck", "xlabelsCheck", "biplotCheck", "ellipseCheck", "convexCheck", "mstCheck",
+                             "grouplabelsCheck", "logCheck", "loglogCheck", "flipCheck"})
       for (QCheckBox* c : form->findChildren<QCheckBox*>(QString::fromLatin1(name)))
         if (c->isEnabled() && !c->isChecked()) {
           c->click();
@@ -129,17 +130,25 @@ protected:
 
 TEST_F(GraphRuns, ScoreGraphsLookTheSameWithRunsOnAndOff)
 {
-  // The other windows of the same adder (CCA, PLS, factor analysis) need sheets of their own.
-  for (const char* item : {"MenuItemPCA", "MenuItemCA", "MenuItemPCoA", "MenuItemNMDS"}) {
+  // The windows that add rows' markers and labels with the shared adders, on the group column and
+  // the variables or on variables alone. (CCA, PLS and factor analysis need sheets of their own.)
+  struct Window {
+    const char* item;
+    int firstcol, lastcol;
+  };
+  for (const Window& w : {Window{"MenuItemPCA", 4, 8}, Window{"MenuItemCA", 4, 8}, Window{"MenuItemPCoA", 4, 8},
+                          Window{"MenuItemNMDS", 4, 8}, Window{"XYGraph", 5, 6}, Window{"MenuItemLinmod", 5, 6},
+                          Window{"Normalprob", 5, 5}, Window{"MenuItemPolar", 5, 6}}) {
+    const char* item = w.item;
     SCOPED_TRACE(item);
     std::map<QString, Seen> plain, runs;
     {
       ForcedRuns off(-1);
-      plain = graphs(item);
+      plain = graphs(item, w.firstcol, w.lastcol);
     }
     {
       ForcedRuns on(1);
-      runs = graphs(item);
+      runs = graphs(item, w.firstcol, w.lastcol);
     }
     ASSERT_EQ(plain.size(), runs.size());
     int withruns = 0;
