@@ -34,6 +34,7 @@ struct Scatter {
   bool zoom = false;         // a viewport that leaves rows outside and far off
   bool colors = true, pointsymbols = false;
   bool autoscale = true;
+  bool hulls = true;
 };
 
 Graph build(const Scatter& s)
@@ -54,6 +55,8 @@ Graph build(const Scatter& s)
     groups[i] = 1 + i % 2;
   }
   if (s.missingrow > 0) y[static_cast<std::size_t>(s.missingrow)] = MISSING_VALUE;
+  // The last marker on the right edge of the viewport, over the border of the plot area.
+  if (!s.hulls) x[static_cast<std::size_t>(s.rows)] = 10, y[static_cast<std::size_t>(s.rows)] = 0.5;
   // The names list may be shorter than the rows: the last labels are empty.
   if (s.offset > 0) names.removeLast();
   g->logx = s.logx;
@@ -63,7 +66,7 @@ Graph build(const Scatter& s)
   grplotsymbols(g.get(), x, y, 1, symbols, colors, s.flip);
   graddlabelsfrom(g.get(), x, y, 0xFF0000FFu, names, s.offset, s.labels, s.flip);
   // Overlays after them, on their layers, as the windows add them.
-  grhulls(g.get(), x, y, groups, 2, colors, s.flip);
+  if (s.hulls) grhulls(g.get(), x, y, groups, 2, colors, s.flip);
   if (s.autoscale) grautoscale(g.get(), true, true);
   if (s.zoom) {
     g->xscalestart = -0.5;
@@ -137,6 +140,7 @@ TEST(GrRuns, ReadersTakeARunAsTheObjectsItStandsFor)
   const Case cases[] = {
       {"mixed symbols and colours, labels placed", Scatter{}},
       {"labels hidden", with([](Scatter& s) { s.labels = false; })},
+      {"labels hidden after a marker over the border", with([](Scatter& s) { s.labels = false, s.hulls = false, s.autoscale = false; })},
       {"a missing row", with([](Scatter& s) { s.missingrow = 5; })},
       {"one style, too many labels to place", with([](Scatter& s) { s.mixed = false, s.rows = 260; })},
       {"log axes with a row below zero", with([](Scatter& s) { s.logx = s.logy = true; })},
