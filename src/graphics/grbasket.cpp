@@ -193,8 +193,9 @@ void writegraph(Writer& w, const grcontext& g)
 {
   w.string(g.name);
   w.bitmap(g.thumbnail);
-  w.integer(static_cast<qint64>(g.grobjects.size()));
-  for (const auto& o : g.grobjects) writeobject(w, *o);
+  // A run is stored as its members: files stay as they were and every reader reads them.
+  w.integer(static_cast<qint64>(grobjectcount(g)));
+  grforeachobject(g, [&w](const grobject& o) { writeobject(w, o); });
   for (double d : {g.height, g.width, g.xscalestart, g.yscalestart, g.ellipselevel, g.symbolsize, g.xscaleend,
                    g.yscaleend, g.doublescalefact, g.colorscalemin, g.colorscalemax, g.scalex, g.scaley,
                    g.xlabeloffset})

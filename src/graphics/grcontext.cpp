@@ -5,6 +5,7 @@
 #include "graphics/grbasics.h"
 #include "graphics/grquantiles.h"
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -22,6 +23,66 @@ grobject& gradd(grcontextP grc, otype kind)
   o->otyp = kind;
   grc->grobjects.push_back(std::move(o));
   return *grc->grobjects.back();
+}
+
+namespace {
+std::atomic<int> forcedruns{0};
+} // namespace
+
+bool grmakesrun(std::size_t count)
+{
+  const int mode = forcedruns.load(std::memory_order_relaxed);
+  return mode > 0 || (mode == 0 && count >= grrunminimum);
+}
+
+void grforceruns(int mode) { forcedruns.store(mode, std::memory_order_relaxed); }
+
+std::size_t grmembers(const grobject& o)
+{
+  return o.otyp == otype::Run ? std::min(o.pointlistx.size(), o.pointlisty.size()) : 1;
+}
+
+void grrunmember(const grobject& run, std::size_t k, grobject& m)
+{
+  const grrun& r = run.run;
+  m = grobject();
+  m.tag = run.tag;
+  const double x = run.pointlistx[k], y = run.pointlisty[k];
+  if (r.kind == otype::Txt) {
+    m.otyp = otype::Txt;
+    const bool placed = r.placedx.size() > k && r.placedy.size() > k;
+    m.x1 = placed ? r.placedx[k] : x;
+    m.y1 = placed ? r.placedy[k] : y;
+    m.x2 = m.x1r = x;
+    m.y2 = m.y1r = y;
+    m.Color = run.Color;
+    const qsizetype row = r.rows.empty() ? r.first + static_cast<qsizetype>(k) : r.rows[k];
+    if (row >= 0 && row < r.texts.size()) m.text = r.texts[row];
+    m.visible = run.visible;
+    return;
+  }
+  m.otyp = r.kinds.empty() ? r.kind : static_cast<otype>(r.kinds[k]);
+  m.x1 = m.x2 = x;
+  m.y1 = m.y2 = y;
+  m.Color = r.colors.empty() ? run.Color : r.colors[k];
+  if (!r.symbols.empty()) m.symbol = r.symbols[k];
+}
+
+std::size_t grobjectcount(const grcontext& g)
+{
+  std::size_t n = 0;
+  for (const auto& o : g.grobjects) n += grmembers(*o);
+  return n;
+}
+
+void grexpandruns(grcontextP grc)
+{
+  if (std::none_of(grc->grobjects.begin(), grc->grobjects.end(), [](const auto& o) { return o->otyp == otype::Run; }))
+    return;
+  std::vector<std::unique_ptr<grobject>> all;
+  all.reserve(grobjectcount(*grc));
+  grforeachobject(*grc, [&](const grobject& o) { all.push_back(std::make_unique<grobject>(o)); });
+  grc->grobjects.swap(all);
 }
 
 void grclear(grcontextP grc)
@@ -54,6 +115,7 @@ std::unique_ptr<grobject> copyobject(const grobject& s, bool withpin)
   o->colormapped = s.colormapped;
   o->pointlistx = s.pointlistx; o->pointlisty = s.pointlisty; o->matrix = s.matrix;
   if (s.otyp == otype::Bbitmap) o->bitmap = s.bitmap.get().copy();
+  o->run = s.run;
   if (withpin) o->pin = s.pin;
   return o;
 }
@@ -247,7 +309,18 @@ void grautoscale(grcontextP grc, bool nicex, bool nicey)
   for (const auto& op : grc->grobjects) {
     const grobject& o = *op;
     const int k = static_cast<int>(o.otyp);
-    if (o.otyp == otype::Ellipse) {
+    if (o.otyp == otype::Run) {
+      // Its members' x1, x2, y1, y2: a label's place and its anchor, a marker's anchor twice.
+      const grrun& r = o.run;
+      const std::size_t n = grmembers(o);
+      const bool placed = r.placedx.size() >= n && r.placedy.size() >= n;
+      for (std::size_t i = 0; i < n; ++i) {
+        takex(placed ? r.placedx[i] : o.pointlistx[i]);
+        takex(o.pointlistx[i]);
+        takey(placed ? r.placedy[i] : o.pointlisty[i]);
+        takey(o.pointlisty[i]);
+      }
+    } else if (o.otyp == otype::Ellipse) {
       // A group of fewer than three points has no confidence ellipse (and no extent from one).
       if (o.a1 > 0 && o.a1 < 3) continue;
       double a = o.x2, b = o.y2;

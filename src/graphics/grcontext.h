@@ -25,7 +25,10 @@ enum class otype : std::uint8_t {
   Triangle3D = 33, Circle3D = 34, Diamond3D = 35, Linesymbol3D = 36, Bar3D = 37,
   Filledsq3D = 38, Star3D = 39, Oval3D = 40, Filledtri3D = 41, Invtri3D = 42, Fillinvtri3D = 43,
   Filldiamond3D = 44, Polybez = 45, Polygon = 46, Arc = 47, Polyline = 48, PolyCard = 49,
-  Matrix = 50, TxtRight = 51, Image = 52, Colcircle = 53, TxtCenter = 54
+  Matrix = 50, TxtRight = 51, Image = 52, Colcircle = 53, TxtCenter = 54,
+  // Many markers or labels of one adder held as one object (see grrun). Never stored: a basket
+  // file carries its members, so the kinds a file may hold end before it.
+  Run = 55
 };
 inline constexpr int otypeCount = 55;
 
@@ -89,6 +92,25 @@ private:
   std::unique_ptr<T> p;
 };
 
+// The members of a Run object: the marks of one adder (a scatter's markers, or their row
+// labels) in flat lists rather than an object each, so that a graph of a million rows stays a
+// few times the size of its numbers. The run's pointlistx/pointlisty hold the members' anchors;
+// its tag, and its Color and visible where the lists below are empty, are the members'. Every
+// reader takes member k as the object grrunmember makes of it.
+struct grrun {
+  otype kind = otype::Dot;         // the members' kind (Txt: labels)
+  std::vector<std::uint8_t> kinds; // markers of several kinds: each member's
+  std::vector<int> symbols;        // the image number of each member, when some are images
+  std::vector<TAlphaColor> colors; // markers of several colours: each member's
+  // Labels: member k's text is texts[rows[k]], or texts[first + k] while rows is empty (the
+  // row names' list itself, shared, not copied).
+  QStringList texts;
+  std::vector<std::int32_t> rows;
+  int first = 0;
+  // Labels the placer moved: each member's position; empty while all stand at their anchors.
+  std::vector<double> placedx, placedy;
+};
+
 struct grobject {
   double x1 = 0, y1 = 0, z1 = 0, x2 = 0, y2 = 0, z2 = 0;
   double x1r = 0, x2r = 0, y1r = 0, y2r = 0, z1r = 0, z2r = 0;
@@ -105,6 +127,7 @@ struct grobject {
   grlazy<std::vector<double>> pointlistx, pointlisty; // from index 0
   grlazy<TarrayDD> matrix;
   grlazy<QImage> bitmap;
+  grlazy<grrun> run;
 };
 
 // What a graph needs from the window that shows it. Core never sees the widget.
@@ -199,6 +222,40 @@ void grmantissa(double x, double& mantissa, int& exponent);
 // Passes that only look at each object (its kind, a label's anchor) ask their task to stop once
 // every so many: a few milliseconds of millions of objects.
 inline constexpr std::size_t grobjectstride = 16384;
+
+// Runs. From this many marks on an adder of rows' markers or labels holds them as one Run.
+inline constexpr std::size_t grrunminimum = 2048;
+// Whether an adder of count marks makes a run: from grrunminimum on, or always / never while a
+// test forces it (grforceruns(1) / grforceruns(-1); 0 restores the rule). Tests set it on the UI
+// thread between runs of the windows.
+bool grmakesrun(std::size_t count);
+void grforceruns(int mode);
+// The number of members of a Run; 1 for any other object.
+std::size_t grmembers(const grobject& o);
+// Member k of a Run as the adders would have added it on its own.
+void grrunmember(const grobject& run, std::size_t k, grobject& member);
+// The objects of a graph with each Run's members in its place; the object handed on lives only
+// for the call.
+template <class F>
+void grforeachobject(const grcontext& g, F&& f)
+{
+  grobject member;
+  for (const auto& op : g.grobjects) {
+    if (op->otyp != otype::Run) {
+      f(static_cast<const grobject&>(*op));
+      continue;
+    }
+    const std::size_t n = grmembers(*op);
+    for (std::size_t k = 0; k < n; ++k) {
+      grrunmember(*op, k, member);
+      f(static_cast<const grobject&>(member));
+    }
+  }
+}
+// The number of objects a graph stands for, a Run counted as its members.
+std::size_t grobjectcount(const grcontext& g);
+// Replaces every Run by its members, for readers that need each as an object of its own.
+void grexpandruns(grcontextP grc);
 
 // The one new object of an adder: appended to grobjects, all fields zero but the kind.
 grobject& gradd(grcontextP grc, otype kind);

@@ -23,6 +23,26 @@ namespace {
 
 QByteArray latin(const QString& s) { return grwin1252(s); }
 
+// Puts a scratch object in the place of the Run at grobjects[index] while its members are drawn,
+// and the run back when done (also when an export write throws).
+class RunSlot {
+public:
+  RunSlot(grcontextP grc, std::size_t index) : grc_(grc), index_(index), scratch_(std::make_unique<grobject>())
+  {
+    grc_->grobjects[index_].swap(scratch_);
+  }
+  ~RunSlot() { grc_->grobjects[index_].swap(scratch_); }
+  RunSlot(const RunSlot&) = delete;
+  RunSlot& operator=(const RunSlot&) = delete;
+  const grobject& run() const { return *scratch_; }
+  grobject& member() { return *grc_->grobjects[index_]; }
+
+private:
+  grcontextP grc_;
+  std::size_t index_;
+  std::unique_ptr<grobject> scratch_;
+};
+
 QByteArray offset10(long long v)
 {
   char buf[32];
@@ -218,6 +238,30 @@ bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(do
   // Asked every few hundred objects: a million lines take seconds to draw, and a few hundred
   // polylines of thousands of points a tenth of one.
   constexpr int every = 256;
+  // A run's members are drawn one by one as the objects they stand for, each in turn standing in
+  // the run's place in the list, so that every drawer reads it as an object of its own.
+  const auto drawrun = [&](int i, int layer) {
+    RunSlot slot(grc, static_cast<std::size_t>(i));
+    const grobject& run = slot.run();
+    const std::size_t n = grmembers(run);
+    // Hidden labels draw nothing; each would only have entered the clip.
+    if (run.run.get().kind == otype::Txt && !run.visible) {
+      if (n > 0) enterclip();
+      return true;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      if (keepgoing && k % every == every - 1 &&
+          !keepgoing((layer * static_cast<double>(count) + i + static_cast<double>(k) / n) / (4.0 * count)))
+        return false;
+      grrunmember(run, k, slot.member());
+      QRectF bounds;
+      if (grmarkerbounds(grc, i, canvas, bounds) && !plot.contains(bounds)) leaveclip();
+      else enterclip();
+      drawobject(grc, i, canvas, going);
+      if (halted) return false;
+    }
+    return true;
+  };
   for (int layer = 0; layer <= 3; ++layer) {
     for (int i = 0; i < count; ++i) {
       if (keepgoing && i % every == every - 1 && !keepgoing((layer * static_cast<double>(count) + i) / (4.0 * count))) {
@@ -227,6 +271,14 @@ bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(do
       }
       const grobject& o = *grc->grobjects[static_cast<std::size_t>(i)];
       if (o.tag != layer) continue;
+      if (o.otyp == otype::Run) {
+        if (!drawrun(i, layer)) {
+          leaveclip();
+          canvas.painter().end();
+          return false;
+        }
+        continue;
+      }
       QRectF bounds;
       if (grmarkerbounds(grc, i, canvas, bounds) && !plot.contains(bounds)) leaveclip();
       else enterclip();

@@ -262,6 +262,8 @@ bool kindofname(const QString& symbol, otype& kind, int& image)
 
 } // namespace
 
+bool grsymbolkind(const QString& symbol, otype& kind, int& image) { return kindofname(symbol, kind, image); }
+
 void graddsymbol(grcontextP grc, double x, double y, int tag, const QString& symbol, TAlphaColor color)
 {
   otype kind;

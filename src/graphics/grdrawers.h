@@ -40,6 +40,9 @@ void graddimage(grcontextP grc, double x, double y, int tag, int image, TAlphaCo
 // The marker named symbol ("Dot" ... "Fill diamond", "Image 1" ... "Image 8"); other names add
 // nothing.
 void graddsymbol(grcontextP grc, double x, double y, int tag, const QString& symbol, TAlphaColor color);
+// The kind graddsymbol adds for a marker name and the image number of "Image n"; false for an
+// unknown name (graddsymbol adds nothing).
+bool grsymbolkind(const QString& symbol, otype& kind, int& image);
 
 // Lines and shapes with extent.
 void graddline(grcontextP grc, double x1, double y1, double x2, double y2, int tag, TAlphaColor color,

@@ -5,7 +5,9 @@
 #include "graphics/grtext.h"
 #include "numerics/eigen.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -27,6 +29,108 @@ bool usable(const TarrayD& x, const TarrayD& y, int i) { return present(at(x, i)
 QString listat(const QStringList& l, int i) { return i >= 0 && i < l.size() ? l[i] : QString(); }
 
 TAlphaColor colorat(const TarrayCol& c, int i) { return i >= 0 && i < static_cast<int>(c.size()) ? c[static_cast<std::size_t>(i)] : 0xFF000000u; }
+
+// The rows (x[i], y[i]) both present.
+std::size_t usablecount(const TarrayD& x, const TarrayD& y)
+{
+  std::size_t n = 0;
+  for (int i = 1; i <= high(x); ++i) n += usable(x, y, i);
+  return n;
+}
+
+// The markers graddsymbol would add for the usable rows, as one Run.
+void addsymbolrun(grcontextP grc, const TarrayD& x, const TarrayD& y, int tag, const QStringList& rowsymbols,
+                  const TarrayCol& rowcolors, bool flip)
+{
+  std::vector<double> px, py;
+  std::vector<std::uint8_t> kinds;
+  std::vector<int> symbols;
+  std::vector<TAlphaColor> colors;
+  const std::size_t n = usablecount(x, y);
+  px.reserve(n);
+  py.reserve(n);
+  kinds.reserve(n);
+  colors.reserve(n);
+  QString lastname;
+  otype kind = otype::Dot;
+  int image = 0;
+  bool known = false, anyimage = false, first = true;
+  for (int i = 1; i <= high(x); ++i) {
+    if (!usable(x, y, i)) continue;
+    // Rows mostly repeat the name before them: its kind is looked up once.
+    const QString name = listat(rowsymbols, i - 1);
+    if (first || name != lastname) {
+      known = grsymbolkind(name, kind, image);
+      lastname = name;
+      first = false;
+    }
+    if (!known) continue;
+    double u, w;
+    place(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], flip, u, w);
+    px.push_back(u);
+    py.push_back(w);
+    kinds.push_back(static_cast<std::uint8_t>(kind));
+    colors.push_back(colorat(rowcolors, i));
+    if (kind == otype::Image) anyimage = true;
+    if (anyimage) {
+      symbols.resize(kinds.size() - 1);
+      symbols.push_back(image);
+    }
+  }
+  if (px.empty()) return;
+  grobject& o = gradd(grc, otype::Run);
+  o.tag = tag;
+  grrun& r = o.run.mut();
+  r.kind = static_cast<otype>(kinds.front());
+  if (std::any_of(kinds.begin(), kinds.end(), [&](std::uint8_t k) { return k != kinds.front(); })) r.kinds = std::move(kinds);
+  o.Color = colors.front();
+  if (std::any_of(colors.begin(), colors.end(), [&](TAlphaColor c) { return c != colors.front(); })) r.colors = std::move(colors);
+  if (anyimage) {
+    symbols.resize(px.size());
+    r.symbols = std::move(symbols);
+  }
+  o.pointlistx = std::move(px);
+  o.pointlisty = std::move(py);
+}
+
+// The labels graddtext would add for the usable rows, as one Run sharing the names.
+void addlabelrun(grcontextP grc, const TarrayD& x, const TarrayD& y, TAlphaColor color, const QStringList& names,
+                 int offset, bool visible, bool flip)
+{
+  const std::size_t n = usablecount(x, y);
+  std::vector<double> px, py;
+  std::vector<std::int32_t> rows;
+  px.reserve(n);
+  py.reserve(n);
+  bool gaps = false;
+  for (int i = 1; i <= high(x); ++i) {
+    if (!usable(x, y, i)) {
+      if (!gaps) {
+        gaps = true;
+        rows.reserve(n);
+        for (std::size_t k = 0; k < px.size(); ++k) rows.push_back(offset + static_cast<std::int32_t>(k));
+      }
+      continue;
+    }
+    double u, w;
+    place(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], flip, u, w);
+    px.push_back(u);
+    py.push_back(w);
+    if (gaps) rows.push_back(offset + i - 1);
+  }
+  if (px.empty()) return;
+  grobject& o = gradd(grc, otype::Run);
+  o.tag = 2;
+  o.Color = color;
+  o.visible = visible;
+  grrun& r = o.run.mut();
+  r.kind = otype::Txt;
+  r.texts = names;
+  r.first = offset;
+  r.rows = std::move(rows);
+  o.pointlistx = std::move(px);
+  o.pointlisty = std::move(py);
+}
 
 int groupat(const TarrayI& g, int i) { return i >= 0 && i < static_cast<int>(g.size()) ? g[static_cast<std::size_t>(i)] : MISSING_GROUP; }
 
@@ -172,6 +276,10 @@ void graddfilledseries(grcontextP grc, const TarrayD& v, int tag, TAlphaColor co
 void grplotsymbols(grcontextP grc, const TarrayD& x, const TarrayD& y, int tag, const QStringList& rowsymbols,
                    const TarrayCol& rowcolors, bool flip)
 {
+  if (grmakesrun(usablecount(x, y))) {
+    addsymbolrun(grc, x, y, tag, rowsymbols, rowcolors, flip);
+    return;
+  }
   for (int i = 1; i <= high(x); ++i) {
     if (!usable(x, y, i)) continue;
     double px, py;
@@ -203,6 +311,10 @@ void grdotpairs(grcontextP grc, const TarrayD& x, const TarrayD& y, TAlphaColor 
 void graddlabelsfrom(grcontextP grc, const TarrayD& x, const TarrayD& y, TAlphaColor color, const QStringList& names,
                      int offset, bool visible, bool flip)
 {
+  if (grmakesrun(usablecount(x, y))) {
+    addlabelrun(grc, x, y, color, names, offset, visible, flip);
+    return;
+  }
   for (int i = 1; i <= high(x); ++i) {
     if (!usable(x, y, i)) continue;
     double px, py;

@@ -201,42 +201,86 @@ void grplacelabels(grcontextP grc, GrCanvas& canvas, const std::function<bool()>
   // Labels that take part, with their anchors in pixels. An anchor whose pixel is not finite or
   // lies far off the bitmap (a viewport of +-1e308 has no usable scale) takes no part.
   const double far = 4.0 * (W + H) + 1000;
-  std::vector<grobject*> labels;
+  // A label is an object, or member k of a run of labels.
+  struct Label {
+    grobject* o;
+    std::size_t k;
+  };
+  // Sets a label's position: a run keeps positions only once one leaves its anchor.
+  const auto setposition = [](const Label& l, double x, double y) {
+    if (l.o->otyp != otype::Run) {
+      l.o->x1 = x;
+      l.o->y1 = y;
+      return;
+    }
+    const std::size_t k = l.k;
+    const grobject& run = *l.o;
+    const grrun& r = run.run;
+    if (r.placedx.empty() && x == run.pointlistx[k] && y == run.pointlisty[k]) return;
+    grrun& w = l.o->run.mut();
+    if (w.placedx.empty()) {
+      w.placedx = run.pointlistx.get();
+      w.placedy = run.pointlisty.get();
+    }
+    w.placedx[k] = x;
+    w.placedy[k] = y;
+  };
+  std::vector<Label> labels;
   std::vector<double> axp, ayp;
-  const std::size_t count = grc->grobjects.size();
-  for (std::size_t k = 0; k < count; ++k) {
-    if (going && k % grobjectstride == grobjectstride - 1 && !going()) return;
-    grobject& o = *grc->grobjects[k];
-    if (o.otyp != otype::Txt || !o.visible) continue;
-    double x = o.x1r, y = o.y1r;
+  std::size_t seen = 0;
+  // The anchor (x1r, y1r) of a label; false when it takes no part.
+  const auto take = [&](const Label& l, double ax, double ay) {
+    double x = ax, y = ay;
     if (grc->logx) x = grlog10(x);
     if (grc->logy) y = grlog10(y);
-    if (groutside(grc, x, y) || !std::isfinite(x) || !std::isfinite(y)) continue;
+    if (groutside(grc, x, y) || !std::isfinite(x) || !std::isfinite(y)) return;
     grtopixel(grc, x, y);
     if (!(std::fabs(x) <= far && std::fabs(y) <= far)) {
-      o.x1 = o.x1r;
-      o.y1 = o.y1r;
-      continue;
+      setposition(l, ax, ay);
+      return;
     }
-    labels.push_back(&o);
+    labels.push_back(l);
     axp.push_back(x);
     ayp.push_back(y);
+  };
+  const std::size_t count = grc->grobjects.size();
+  for (std::size_t j = 0; j < count; ++j) {
+    grobject& o = *grc->grobjects[j];
+    if (o.otyp == otype::Run) {
+      if (o.run.get().kind != otype::Txt || !o.visible) continue;
+      const std::size_t members = grmembers(o);
+      for (std::size_t k = 0; k < members; ++k) {
+        if (going && seen++ % grobjectstride == grobjectstride - 1 && !going()) return;
+        take({&o, k}, o.pointlistx[k], o.pointlisty[k]);
+      }
+      continue;
+    }
+    if (going && seen++ % grobjectstride == grobjectstride - 1 && !going()) return;
+    if (o.otyp != otype::Txt || !o.visible) continue;
+    take({&o, 0}, o.x1r, o.y1r);
   }
   const int n = static_cast<int>(labels.size());
   if (n > 200 || n == 0) return;
+  const auto labeltext = [&](const Label& l) {
+    if (l.o->otyp != otype::Run) return l.o->text;
+    grobject member;
+    grrunmember(*l.o, l.k, member);
+    return member.text;
+  };
   std::vector<int> ax(n + 1), ay(n + 1), lx(n + 1), ly(n + 1), w(n + 1);
   int c = 8;
   for (int i = 1; i <= n; ++i) {
     const double px = axp[i - 1], py = ayp[i - 1];
     ax[i] = static_cast<int>(std::trunc(px));
     ay[i] = static_cast<int>(std::trunc(py));
-    const double tw = canvas.textWidth(labels[i - 1]->text);
+    const QString text = labeltext(labels[i - 1]);
+    const double tw = canvas.textWidth(text);
     lx[i] = ax[i] + 4;
     ly[i] = ay[i] - 4;
     if (lx[i] > W - 60) lx[i] = static_cast<int>(std::trunc(W - 60 - tw - 4));
     if (ly[i] < 70) ly[i] = 70;
     w[i] = static_cast<int>(std::trunc(tw));
-    c = static_cast<int>(std::trunc(canvas.textHeight(labels[i - 1]->text)));
+    c = static_cast<int>(std::trunc(canvas.textHeight(text)));
   }
   const int refused = -1;
   // Candidates must keep the whole label inside the plot area: a label in a margin would be cut
@@ -294,18 +338,18 @@ void grplacelabels(grcontextP grc, GrCanvas& canvas, const std::function<bool()>
     if (!changed) break;
   }
   for (int i = 1; i <= n; ++i) {
-    grobject& o = *labels[i - 1];
+    const Label& l = labels[i - 1];
     if (ly[i] > 0) {
       double x = grfrompixels(lx[i] - 60, grc->xscalestart, grc->xscaleend, grc->scalex);
       double y = grfrompixels(grc->height - ly[i] + 70, grc->yscalestart, grc->yscaleend, grc->scaley);
       // The label drawer takes the logarithm of a stored position on a log axis.
       if (grc->logx) x = std::pow(10.0, x);
       if (grc->logy) y = std::pow(10.0, y);
-      o.x1 = x;
-      o.y1 = y;
+      setposition(l, x, y);
+    } else if (l.o->otyp == otype::Run) {
+      setposition(l, l.o->pointlistx[l.k], l.o->pointlisty[l.k]);
     } else {
-      o.x1 = o.x1r;
-      o.y1 = o.y1r;
+      setposition(l, l.o->x1r, l.o->y1r);
     }
   }
 }

@@ -59,7 +59,8 @@ QString showntext(bool labels)
       grcontextP g = v->graph();
       if (!g) continue;
       s += g->title + g->xlabeltext + g->ylabeltext + g->xlabelstringlist.join(' ') + '\n';
-      for (const auto& o : g->grobjects) {
+      grforeachobject(*g, [&](const grobject& object) {
+        const grobject* const o = &object;
         s += QStringLiteral("%1 %2 %3 %4 %5 %6 ")
                  .arg(static_cast<int>(o->otyp))
                  .arg(o->x1)
@@ -73,7 +74,7 @@ QString showntext(bool labels)
         for (const auto& row : o->matrix)
           for (double v : row) s += QString::number(v) + ' ';
         s += '\n';
-      }
+      });
     }
     // A 3-D view: every object where it stands, its text and the corners of its mesh.
     for (auto* v : w->findChildren<Viewport3D*>()) {

@@ -49,7 +49,7 @@ QStringList showntexts()
       grcontextP g = v->graph();
       if (!g) continue;
       out << g->title << g->xlabeltext << g->ylabeltext << g->xlabelstringlist << g->ylabelstringlist << g->legendstringlist;
-      for (const auto& o : g->grobjects) out << o->text;
+      grforeachobject(*g, [&out](const grobject& o) { out << o.text; });
     }
   }
   out << scripted().messageTexts();

@@ -52,11 +52,12 @@ QString showntext()
       grcontextP g = v->graph();
       if (!g) continue;
       s += g->title + g->xlabeltext + g->ylabeltext + g->xlabelstringlist.join(' ') + '\n';
-      for (const auto& o : g->grobjects) {
+      grforeachobject(*g, [&s](const grobject& object) {
+        const grobject* const o = &object;
         s += QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 ").arg(static_cast<int>(o->otyp)).arg(o->x1).arg(o->y1).arg(o->x2).arg(o->y2).arg(o->Color).arg(o->symbol).arg(o->text);
         for (std::size_t k = 0; k < o->pointlistx.size(); ++k) s += QStringLiteral("%1,%2 ").arg(o->pointlistx[k]).arg(o->pointlisty[k]);
         s += '\n';
-      }
+      });
     }
   }
   return s + scripted().messageTexts().join('\n');

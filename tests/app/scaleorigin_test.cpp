@@ -277,14 +277,16 @@ void graphtokens(const grcontext& g, const QString& name, std::vector<Token>& ou
     out.push_back(k);
   };
   int i = 0;
-  for (const auto& o : g.grobjects) {
+  // A run's members are read as the objects they stand for.
+  grforeachobject(g, [&](const grobject& object) {
+    const grobject* const o = &object;
     const QString context = QStringLiteral("%1 object %2 kind %3").arg(name).arg(i++).arg(static_cast<int>(o->otyp));
     // A text object that is one number is a tick label: a round number in the data's units.
     const bool textobject = o->otyp == otype::Txt || o->otyp == otype::TxtRot || o->otyp == otype::TxtRight ||
                             o->otyp == otype::TxtCenter || o->otyp == otype::Toplabel;
     bool ok = false;
     o->text.trimmed().toDouble(&ok);
-    if (ok && textobject) continue;
+    if (ok && textobject) return;
     if (!o->text.isEmpty()) tokenize(o->text, context + " text", out);
     // The places of the data's marks: symbols, bubbles, curves and outlines, and the angles of
     // sectors. Lines, boxes and texts are also placed by the axes' round numbers and the room.
@@ -301,7 +303,7 @@ void graphtokens(const grcontext& g, const QString& name, std::vector<Token>& ou
         coordinate(o->pointlisty[j], context);
       }
     }
-  }
+  });
 }
 
 // whole: the selected cells too (a command that writes its results there).

@@ -196,7 +196,7 @@ protected:
   {
     const auto num = [](double v) { return QString::number(v, 'g', 17); };
     QString s = QStringLiteral("%1 objects; title %2; x %3; y %4; viewport %5 %6 %7 %8; lists %9 | %10 | %11\n")
-                    .arg(g.grobjects.size())
+                    .arg(grobjectcount(g))
                     .arg(g.title, g.xlabeltext, g.ylabeltext, num(g.xscalestart), num(g.xscaleend), num(g.yscalestart),
                          num(g.yscaleend))
                     .arg(g.xlabelstringlist.join('/'), g.ylabelstringlist.join('/'), g.legendstringlist.join('/'));
@@ -205,7 +205,9 @@ protected:
     constexpr int shown = 500;
     QCryptographicHash all(QCryptographicHash::Md5);
     int k = 0;
-    for (const auto& o : g.grobjects) {
+    // A run's members are read as the objects they stand for.
+    grforeachobject(g, [&](const grobject& object) {
+      const grobject* const o = &object;
       QCryptographicHash digest(QCryptographicHash::Md5);
       const auto add = [&digest](const void* p, std::size_t bytes) {
         digest.addData(QByteArrayView(static_cast<const char*>(p), static_cast<qsizetype>(bytes)));
@@ -233,7 +235,7 @@ protected:
                                     QString::fromLatin1(digest.result().toHex()));
       if (k++ < shown) s += line;
       else all.addData(QByteArrayView(reinterpret_cast<const char*>(line.constData()), line.size() * 2));
-    }
+    });
     if (k > shown) s += QStringLiteral("  objects %1 to %2: %3\n").arg(shown).arg(k - 1).arg(QString::fromLatin1(all.result().toHex()));
     return s;
   }

@@ -83,7 +83,8 @@ TEST(GrContext, ClearKeepsSettingsAndEmptiesLists)
 // A graph of a million rows holds two million of them (a marker and a hidden label a row).
 TEST(GrContext, AMarkIsSmall)
 {
-  EXPECT_LE(sizeof(grobject), 224u);
+  // The run's lists are one more pointer; the marks of many rows are held in runs.
+  EXPECT_LE(sizeof(grobject), 232u);
 }
 
 TEST(GrContext, CloneAndMergeCopyWhatTheyShould)

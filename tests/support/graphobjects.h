@@ -5,8 +5,10 @@
 
 #include "graphics/graphics.h"
 
+// A graph's runs are first replaced by their members (drawn alike), so each can be read on its own.
 inline std::vector<const grobject*> ofkind(grcontextP g, otype k)
 {
+  grexpandruns(g);
   std::vector<const grobject*> out;
   for (const auto& o : g->grobjects)
     if (o->otyp == k) out.push_back(o.get());

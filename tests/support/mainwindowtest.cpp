@@ -172,7 +172,7 @@ QString MainWindowTest::showing(const QWidget* form)
   for (const ReportView* r : form->findChildren<ReportView*>()) s += r->objectName() + ":" + r->report() + "\n";
   for (const GraphView* v : form->findChildren<GraphView*>()) {
     const grcontextP g = v->graph();
-    s += v->objectName() + ":" + QString::number(g->grobjects.size()) + " " + g->title + " " + g->xlabeltext + " " +
+    s += v->objectName() + ":" + QString::number(grobjectcount(*g)) + " " + g->title + " " + g->xlabeltext + " " +
          g->ylabeltext + "\n";
   }
   return s;
