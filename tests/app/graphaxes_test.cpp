@@ -21,6 +21,7 @@
 #include <set>
 
 #include "ScriptedDialogs.h"
+#include "graphobjects.h"
 #include "analyses/diversity/diversityForm.h"
 #include "app/menudispatch.h"
 #include "graphics/graphics.h"
@@ -219,19 +220,6 @@ std::vector<Written> pdftexts(const QString& pdf, double H)
   return out;
 }
 
-QByteArray exported(grcontextP g, bool pdf)
-{
-  QByteArray bytes;
-  QBuffer buf(&bytes);
-  buf.open(QIODevice::WriteOnly);
-  (pdf ? g->pdffile : g->svgfile) = &buf;
-  (pdf ? g->pdf : g->svg) = true;
-  grdraw(g);
-  g->pdf = g->svg = false;
-  g->pdffile = g->svgfile = nullptr;
-  return bytes;
-}
-
 // (c) Every text of an export stands where the screen drew the same text, and every text of the
 // screen is in the export.
 void expectexportlikescreen(const std::vector<grdrawntext>& screen, const std::vector<Written>& written, bool pdf)
@@ -375,8 +363,8 @@ void checkpicture(GraphView* view, bool axes, int& labels)
       EXPECT_TRUE(std::any_of(screen.begin(), screen.end(), [&](const grdrawntext& t) { return t.text == title; }))
           << "the axis title \"" << title.toStdString() << "\" is not drawn";
     }
-  expectexportlikescreen(screen, svgtexts(QString::fromUtf8(exported(g, false))), false);
-  expectexportlikescreen(screen, pdftexts(QString::fromLatin1(exported(g, true)), picture.height()), true);
+  expectexportlikescreen(screen, svgtexts(QString::fromUtf8(exportof(g, false))), false);
+  expectexportlikescreen(screen, pdftexts(QString::fromLatin1(exportof(g, true)), picture.height()), true);
   EXPECT_TRUE(g->bitmap == picture) << "an export redraws the screen's picture alike";
   QTemporaryDir dir;
   const QString png = dir.filePath(QStringLiteral("g.png"));

@@ -13,6 +13,7 @@
 #include "graphics/grbasket.h"
 #include "graphics/grdraw.h"
 #include "ScriptedDialogs.h"
+#include "graphobjects.h"
 #include "mainwindowtest.h"
 #include "numerics/random.h"
 #include "widgets/GraphView.h"
@@ -34,19 +35,6 @@ struct Seen {
   friend bool operator==(const Seen&, const Seen&) = default;
 };
 
-QByteArray exported(grcontextP g, bool pdf)
-{
-  QByteArray bytes;
-  QBuffer buf(&bytes);
-  buf.open(QIODevice::WriteOnly);
-  (pdf ? g->pdffile : g->svgfile) = &buf;
-  (pdf ? g->pdf : g->svg) = true;
-  grdraw(g);
-  g->pdf = g->svg = false;
-  g->pdffile = g->svgfile = nullptr;
-  return bytes;
-}
-
 Seen look(grcontextP g)
 {
   Seen s;
@@ -57,8 +45,8 @@ Seen look(grcontextP g)
     s.texts << t.text;
     s.boxes.push_back(t.box);
   }
-  s.svg = exported(g, false);
-  s.pdf = exported(g, true);
+  s.svg = exportof(g, false);
+  s.pdf = exportof(g, true);
   return s;
 }
 

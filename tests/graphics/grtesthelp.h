@@ -18,6 +18,7 @@
 #include <ostream>
 
 #include "graphics/graphics.h"
+#include "graphobjects.h"
 
 // Readable test failures.
 inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
@@ -39,22 +40,6 @@ inline Graph makegraph(int w = 720, int h = 540, double xs = 0, double xe = 10, 
   g->yscaleend = ye;
   grsetscale(g.get());
   return g;
-}
-
-// The PDF (pdf) or SVG export of g, drawn into memory.
-inline QByteArray exportof(grcontextP g, bool pdf)
-{
-  QByteArray bytes;
-  QBuffer buf(&bytes);
-  buf.open(QIODevice::WriteOnly);
-  bool& on = pdf ? g->pdf : g->svg;
-  QIODevice*& file = pdf ? g->pdffile : g->svgfile;
-  file = &buf;
-  on = true;
-  grdraw(g);
-  on = false;
-  file = nullptr;
-  return bytes;
 }
 
 inline QString svgof(grcontextP g) { return QString::fromUtf8(exportof(g, false)); }

@@ -1,5 +1,8 @@
 #pragma once
-// The objects of one kind that a graph holds, for tests that count what was drawn.
+// What a graph holds and exports, for tests that count what was drawn or compare its exports.
+
+#include <QBuffer>
+#include <QByteArray>
 
 #include <vector>
 
@@ -16,3 +19,19 @@ inline std::vector<const grobject*> ofkind(grcontextP g, otype k)
 }
 
 inline int countkind(grcontextP g, otype k) { return static_cast<int>(ofkind(g, k).size()); }
+
+// The PDF (pdf) or SVG export of g, drawn into memory.
+inline QByteArray exportof(grcontextP g, bool pdf)
+{
+  QByteArray bytes;
+  QBuffer buf(&bytes);
+  buf.open(QIODevice::WriteOnly);
+  bool& on = pdf ? g->pdf : g->svg;
+  QIODevice*& file = pdf ? g->pdffile : g->svgfile;
+  file = &buf;
+  on = true;
+  grdraw(g);
+  on = false;
+  file = nullptr;
+  return bytes;
+}
