@@ -144,6 +144,9 @@ struct Row {
   double looser = 0;
   bool lines = false;   // the graph draws the data as lines: their ends are compared too
   bool sheet = false;   // a command that writes its results into the selected cells
+  // A dialog whose button (`then`) writes the results and closes it: its controls are read and set
+  // before the button is pressed.
+  bool dialog = false;
 };
 
 // Faults this table found that are not mended yet, skipped and named when skipped: the numbers
@@ -557,9 +560,10 @@ public:
       if (roles[j] != '-') used.push_back(static_cast<int>(j));
     const int n = static_cast<int>(row.data->columns[0].second.size());
     const int cols = static_cast<int>(used.size());
-    // What an earlier run wrote is gone (the rows' colours and symbols stay).
+    // What an earlier run wrote is gone, the columns' names too (a command that inserts a column
+    // moves them); the rows' colours and symbols stay.
     for (int r = 1; r < d.rowcount(); ++r)
-      for (int c = 4; r >= 3 && c < d.colcount(); ++c)
+      for (int c = 4; c < d.colcount(); ++c)
         if (!d.cell(r, c).isEmpty()) d.setcell(r, c, QString());
     d.setsize(std::max(n + 3, d.rowcount()), std::max(cols + 5, d.colcount()));
     for (int c = 0; c < cols; ++c) {
@@ -583,7 +587,7 @@ public:
     seedPlatformRandom(7);
     choose(row.item);
     settle();
-    if (row.then) {
+    if (row.then && !row.dialog) {
       row.then();
       settle();
     }
@@ -592,49 +596,9 @@ public:
       if (w != main) windows << w;
     if (controls) controls->clear();
     unvalued.clear();
-    static const QRegularExpression components(QString::fromLatin1(componentspins()));
-    for (const auto& [name, w] : controlsof(windows)) {
-      if (controls) {
-        if (auto* c = qobject_cast<QComboBox*>(w)) {
-          for (int i = 0; i < c->count(); ++i)
-            if (i != c->currentIndex()) controls->push_back({name, 'c', i, name + QStringLiteral(" = ") + c->itemText(i)});
-        } else if (auto* b = qobject_cast<QRadioButton*>(w)) {
-          if (!b->isChecked()) controls->push_back({name, 'r', 0, name + QStringLiteral(" (") + b->text() + QLatin1Char(')')});
-        } else if (auto* l = qobject_cast<QListWidget*>(w)) {
-          for (int i = 0; i < l->count(); ++i)
-            if (i != l->currentRow()) controls->push_back({name, 'l', i, name + QStringLiteral(" = ") + l->item(i)->text()});
-        } else if (auto* sp = qobject_cast<QSpinBox*>(w); sp && components.match(name).hasMatch()) {
-          for (int v = std::max(1, sp->minimum()); v <= std::min(3, sp->maximum()); ++v)
-            if (v != sp->value()) controls->push_back({name, 's', v, name + QStringLiteral(" = ") + QString::number(v)});
-        } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
-          const bool on = !box->isChecked();
-          controls->push_back({name, 'b', on, name + QStringLiteral(" (") + box->text() + QStringLiteral(") = ") + (on ? "on" : "off"), true});
-        } else {
-          // A numeric parameter: a spin box of another count, a spin box of decimals, an edit
-          // that holds a number.
-          double v = 0, lo = -std::numeric_limits<double>::infinity(), hi = -lo;
-          bool whole = true, numeric = true;
-          char kind = 's';
-          int decimals = -1;
-          if (auto* i = qobject_cast<QSpinBox*>(w)) {
-            v = i->value(), lo = i->minimum(), hi = i->maximum();
-          } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
-            v = d->value(), lo = d->minimum(), hi = d->maximum(), whole = false, kind = 'd';
-            decimals = d->decimals();
-          } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            static const QRegularExpression integer(QStringLiteral("^\\s*[-+]?[0-9]+\\s*$"));
-            numeric = parsenumber(e->text().toStdString(), v) && std::isfinite(v);
-            whole = integer.match(e->text()).hasMatch(), kind = 'e';
-          }
-          const std::vector<double> values = numeric ? besides(v, lo, hi, whole, decimals) : std::vector<double>{};
-          if (values.empty()) unvalued << name + QStringLiteral(" = ") + (kind == 'e' ? qobject_cast<QLineEdit*>(w)->text() : QString::number(v));
-          for (double x : values) {
-            Choice c{name, kind, static_cast<int>(x), name + QStringLiteral(" = ") + QString::number(x, 'g', 12), true, x, v};
-            controls->push_back(c);
-          }
-        }
-      }
-    }
+    othermodes.clear();
+    if (controls)
+      for (const auto& [name, w] : controlsof(windows)) valuesof(name, w, *controls);
     if (choice) {
       // The prerequisites, then the value; each found again, as setting one may rebuild the
       // window's controls or open another window.
@@ -667,23 +631,159 @@ public:
       windows.clear();
       for (QWidget* w : openforms())
         if (w != main) windows << w;
+    } else if (row.then && row.dialog) {
+      row.then();
+      settle();
+      windows.clear();
+      for (QWidget* w : openforms())
+        if (w != main) windows << w;
     }
     Shown shown = shownby(windows, d, n, cols, row.lines, row.sheet);
+    if (controls && !row.dialog) {
+      discover(windows, *controls);
+      windows.clear();
+      for (QWidget* w : openforms())
+        if (w != main) windows << w;
+    }
     for (QWidget* w : windows) delete w;
     QApplication::processEvents();
     main->dirtyflag = false;
     return shown;
   }
+  // The controls disabled or hidden at the defaults (`othermodes`), and the mode in which each is
+  // run: every value of `controls` (of a drop-down list, radio button, list, check box or
+  // numeric parameter) is set in turn and put back, and the values of the controls it enables and shows
+  // are added to `controls`, to be run with it set first (their defaults read once the mode's
+  // results are in).
+  void discover(const QList<QWidget*>& windows, std::vector<Choice>& controls)
+  {
+    std::set<QString> reachable;
+    for (const auto& [name, w] : controlsof(windows)) reachable.insert(name);
+    for (QWidget* w : windows)
+      for (const auto& [name, c] : windowcontrols(w))
+        if (!reachable.count(name)) othermodes[name] = QString();
+    if (othermodes.empty()) return;
+    const std::vector<Choice> modes = controls;
+    auto current = [this] {
+      QList<QWidget*> now;
+      for (QWidget* w : openforms())
+        if (w != main) now << w;
+      return controlsof(now);
+    };
+    for (const Choice& m : modes) {
+      QWidget* w = nullptr;
+      for (const auto& [name, c] : current())
+        if (name == m.control) w = c;
+      if (!w) continue;
+      // What to put back.
+      std::function<void()> back;
+      if (auto* c = qobject_cast<QComboBox*>(w)) {
+        back = [c, i = c->currentIndex()] { c->setCurrentIndex(i); };
+        c->setCurrentIndex(m.value);
+      } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+        back = [l, i = l->currentRow()] { l->setCurrentRow(i); };
+        l->setCurrentRow(m.value);
+      } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+        back = [box] { box->click(); };
+        box->click();
+      } else if (auto* b = qobject_cast<QRadioButton*>(w)) {
+        QRadioButton* was = nullptr;
+        for (QRadioButton* r : w->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+          if (r->isChecked() && r->group() == b->group()) was = r;
+        back = [was] {
+          if (was) was->click();
+        };
+        b->click();
+      } else if (auto* sp = qobject_cast<QSpinBox*>(w)) {
+        back = [sp, v = sp->value()] { sp->setValue(v); };
+        sp->setValue(m.value);
+      } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+        back = [d, v = d->value()] { d->setValue(v); };
+        d->setValue(m.number);
+      } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        auto type = [e](const QString& t) {
+          e->setText(t);
+          emit e->textEdited(t);
+          emit e->editingFinished();
+        };
+        back = [type, t = e->text()] { type(t); };
+        type(numbertext(m.number));
+      }
+      settle();
+      for (const auto& [name, c] : current()) {
+        const auto at = othermodes.find(name);
+        if (at == othermodes.end() || !at->second.isEmpty()) continue;
+        at->second = m.label;
+        std::vector<Choice> values;
+        valuesof(name, c, values);
+        for (Choice& v : values) {
+          v.with = {m};
+          controls.push_back(v);
+        }
+      }
+      // The window may have been closed or rebuilt by the value: found again to be put back.
+      if (back) {
+        bool alive = false;
+        for (const auto& [name, c] : current()) alive |= c == w;
+        if (alive) back();
+        settle();
+      }
+    }
+  }
+  // The values run of one control `w` (see `Choice`), added to `out`; a parameter for which no
+  // other value is found goes to `unvalued`.
+  void valuesof(const QString& name, QWidget* w, std::vector<Choice>& out)
+  {
+    static const QRegularExpression components(QString::fromLatin1(componentspins()));
+    if (auto* c = qobject_cast<QComboBox*>(w)) {
+      for (int i = 0; i < c->count(); ++i)
+        if (i != c->currentIndex()) out.push_back({name, 'c', i, name + QStringLiteral(" = ") + c->itemText(i)});
+    } else if (auto* b = qobject_cast<QRadioButton*>(w)) {
+      if (!b->isChecked()) out.push_back({name, 'r', 0, name + QStringLiteral(" (") + b->text() + QLatin1Char(')')});
+    } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+      for (int i = 0; i < l->count(); ++i)
+        if (i != l->currentRow()) out.push_back({name, 'l', i, name + QStringLiteral(" = ") + l->item(i)->text()});
+    } else if (auto* sp = qobject_cast<QSpinBox*>(w); sp && components.match(name).hasMatch()) {
+      for (int v = std::max(1, sp->minimum()); v <= std::min(3, sp->maximum()); ++v)
+        if (v != sp->value()) out.push_back({name, 's', v, name + QStringLiteral(" = ") + QString::number(v)});
+    } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
+      const bool on = !box->isChecked();
+      out.push_back({name, 'b', on, name + QStringLiteral(" (") + box->text() + QStringLiteral(") = ") + (on ? "on" : "off"), true});
+    } else {
+      // A numeric parameter: a spin box of another count, a spin box of decimals, an edit
+      // that holds a number.
+      double v = 0, lo = -std::numeric_limits<double>::infinity(), hi = -lo;
+      bool whole = true, numeric = true;
+      char kind = 's';
+      int decimals = -1;
+      if (auto* i = qobject_cast<QSpinBox*>(w)) {
+        v = i->value(), lo = i->minimum(), hi = i->maximum();
+      } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+        v = d->value(), lo = d->minimum(), hi = d->maximum(), whole = false, kind = 'd';
+        decimals = d->decimals();
+      } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+        static const QRegularExpression integer(QStringLiteral("^\\s*[-+]?[0-9]+\\s*$"));
+        numeric = parsenumber(e->text().toStdString(), v) && std::isfinite(v);
+        whole = integer.match(e->text()).hasMatch(), kind = 'e';
+      }
+      const std::vector<double> values = numeric ? besides(v, lo, hi, whole, decimals) : std::vector<double>{};
+      if (values.empty()) unvalued << name + QStringLiteral(" = ") + (kind == 'e' ? qobject_cast<QLineEdit*>(w)->text() : QString::number(v));
+      for (double x : values) {
+        Choice c{name, kind, static_cast<int>(x), name + QStringLiteral(" = ") + QString::number(x, 'g', 12), true, x, v};
+        out.push_back(c);
+      }
+    }
+  }
   // Sets one value of a control `w` of the window.
   void set(const Row& row, const Transformed& setup, const Choice& choice, QWidget* w)
   {
     // A number in the data's units (or their square or inverse) follows the data as the
-    // window's default does; the default may be shown in a few digits.
+    // window's default does; the default may be shown in a few digits (three: 182.8 shows 183).
     auto setting = [&](double now) {
       const double scale = setup.counts != 1 ? setup.counts : setup.factor;
       for (double p : {1.0, 2.0, -1.0, -2.0}) {
         const double e = choice.base * std::pow(scale, p);
-        if (scale != 1 && e != 0 && std::isfinite(e) && std::fabs(now - e) <= 1e-3 * std::fabs(e)) return choice.number * std::pow(scale, p);
+        if (scale != 1 && e != 0 && std::isfinite(e) && std::fabs(now - e) <= 5e-3 * std::fabs(e)) return choice.number * std::pow(scale, p);
       }
       if (std::fabs(now - (choice.base + setup.origin)) < std::fabs(now - choice.base)) return choice.number + setup.origin;
       return choice.number;
@@ -721,6 +821,9 @@ public:
   }
   bool chosen = false;   // the last run found the control of its choice
   QStringList unvalued;   // the parameters of the last run's controls for which no other value is found
+  // The controls of the last run's window disabled or hidden at its defaults, by name, with the
+  // value that enables and shows them ("": none the table sets).
+  std::map<QString, QString> othermodes;
 };
 
 // The largest unit-scale magnitude among the numbers of each power in a place.
@@ -1119,15 +1222,30 @@ TEST_P(EachChoice, NumbersFollowTheScaleAndOriginOfTheData)
   std::map<QString, Shown> modes;
   // Counted for the record: the check boxes' states and the numeric parameters' values run, and
   // those listed.
-  int boxesrun = 0, numbersrun = 0, parameterslisted = 0, inertlisted = 0, moded = 0;
+  int boxesrun = 0, numbersrun = 0, parameterslisted = 0, inertlisted = 0, moded = 0, othermoderun = 0, othermodelisted = 0;
+  // The controls of another mode that no value the table sets reaches are listed in `notrun`
+  // ("control = (another mode)").
+  QStringList unreached;
+  const int othercontrols = static_cast<int>(othermodes.size());
+  int othersunreached = 0;
+  for (const auto& [name, mode] : othermodes) {
+    Choice c;
+    c.label = name + QStringLiteral(" = (another mode)");
+    othersunreached += mode.isEmpty();
+    if (mode.isEmpty() && notrunkinds(row, c) != ~0U) unreached << name;
+  }
   for (std::size_t i = 0; i < controls.size(); ++i) {
     Choice c = controls[i];
     unsigned left = notrunkinds(row, c);
+    // A value of a control of another mode whose mode is not run is not run either.
+    const bool othermode = !c.with.empty();
+    if (othermode && notrunkinds(row, c.with.front()) == ~0U) left = ~0U;
     if (c.parameter) ++(left == ~0U ? parameterslisted : c.kind == 'b' ? boxesrun : numbersrun);
+    if (othermode) ++(left == ~0U ? othermodelisted : othermoderun);
     if (left == ~0U) continue;
     const bool listed = c.parameter && inertvalue(row, c);
     inertlisted += listed;
-    if (c.parameter) c.with = prerequisitesof(row, c, controls);
+    if (c.parameter && !othermode) c.with = prerequisitesof(row, c, controls);
     moded += !c.with.empty();
     for (const Choice& w : c.with) {
       // The mode's own exceptions hold for the value run in it.
@@ -1155,10 +1273,17 @@ TEST_P(EachChoice, NumbersFollowTheScaleAndOriginOfTheData)
     RecordProperty("parameters_listed", parameterslisted + static_cast<int>(unvalued.size()));
     RecordProperty("inert_listed", inertlisted);
     RecordProperty("run_in_their_mode", moded);
+    RecordProperty("othermode_controls", othercontrols);
+    RecordProperty("othermode_controls_unreached", othersunreached);
+    RecordProperty("othermode_values_run", othermoderun);
+    RecordProperty("othermode_values_listed", othermodelisted);
     // Each line of `inert` and `prerequisites` for this window names values it shows.
     for (const QString& l : unmatchedlines(row, controls)) problems << l;
   }
   EXPECT_TRUE(unlisted.isEmpty()) << "parameters without another value, not listed in notrun: " << unlisted.join(", ").toStdString();
+  EXPECT_TRUE(unreached.isEmpty()) << "controls disabled or hidden at the defaults that no value the table sets enables and "
+                                       "shows, not listed in notrun: "
+                                    << unreached.join(", ").toStdString();
   EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
   if (problems.isEmpty() && !skipped.isEmpty())
     GTEST_SKIP() << "not yet mended: " << skipped.join(", ").toStdString();
@@ -1172,6 +1297,38 @@ std::string partname(const ::testing::TestParamInfo<std::size_t>& info)
   return table()[info.param / choiceparts].item + std::string("_") + std::to_string(info.param % choiceparts);
 }
 INSTANTIATE_TEST_SUITE_P(Menu, EachChoice, ::testing::Range<std::size_t>(0, choiceparts * table().size()), partname);
+
+// The aligned shapes the Procrustes fit writes have unit centroid size, whatever the data's unit;
+// with "Keep size" they keep the data's size and so follow its unit.
+TEST_F(ScaleOrigin, ProcrustesShapesHaveUnitSizeUnlessSizeIsKept)
+{
+  const auto at = std::find_if(table().begin(), table().end(), [](const Row& r) { return rowname(r) == QLatin1String("MenuItemProcrustes"); });
+  ASSERT_NE(at, table().end());
+  const Choice keep{"rescaleCheck", 'b', 1, "rescaleCheck = on", true};
+  for (const double power : {0.0, 1.0}) {
+    const Choice* choice = power == 0 ? nullptr : &keep;
+    Transformed doubled;
+    doubled.factor = 2;
+    const Shown unit = run(*at, Transformed{}, choice), other = run(*at, doubled, choice);
+    ASSERT_TRUE(unit.messages.isEmpty() && other.messages.isEmpty()) << unit.messages.join("; ").toStdString();
+    const std::vector<Token>& a = unit.places.at(QStringLiteral("sheet"));
+    const std::vector<Token>& b = other.places.at(QStringLiteral("sheet"));
+    ASSERT_EQ(a.size(), b.size());
+    double big = 0;
+    for (const Token& t : a) big = std::max(big, t.number && t.value != std::round(t.value) ? std::fabs(t.value) : 0.0);
+    int compared = 0;
+    for (std::size_t i = 0; i < a.size(); ++i)
+      // The rows' numbers beside the data stay (an aligned coordinate is no whole number).
+      if (a[i].number && b[i].number && !(a[i].value == b[i].value && a[i].value == std::round(a[i].value) && a[i].value != 0)) {
+        EXPECT_NEAR(b[i].value, a[i].value * std::exp2(power), 1e-6 * big * std::exp2(power)) << "keep size " << power << ", " << a[i].context.toStdString();
+        ++compared;
+      }
+    // Every coordinate of the 2-D digits is written.
+    const std::vector<char> roles = rolesof(*at);
+    const auto coordinates = std::count(roles.begin(), roles.end(), 'o') * static_cast<std::ptrdiff_t>(at->data->columns[0].second.size());
+    EXPECT_GE(compared, coordinates) << "keep size " << power;
+  }
+}
 
 // At unit scale the windows show R's values (datasets.R), each to the digits it prints, with
 // their defaults and with an option set (a control clicked, checked or set to a value).
@@ -1444,7 +1601,9 @@ const std::vector<Row>& table()
       {"MenuItemLandlinreg3d", &dna, "mo*", false, {{Measured, "| Intercept", "the intercept is the shape at size 0"}, {Measured, "| Error", "the error of the intercept grows with the distance to size 0"},
         {Measured, "interceptLabel", "the intercept is the shape at size 0"}}},
       {"MenuItemLand3dCAC", &dna, "mo*", false, {{Measured, "", "the shapes are regressed on the logarithm of their size"}}},
-      {"MenuItemProcrustes", &digits, "-o*"},
+      // The generalized fit iterates the mean shape until its sum of squares (of unit-size shapes)
+      // moves by less than 1e-4: rows in another order stop elsewhere within that.
+      {"MenuItemProcrustes", &digits, "-o*", false, {}, press("computeButton"), {}, 1e-6, false, true, true},
       {"MenuItemLandtrans", &digits, "-o*"},
       {"MenuItemRemsizedist", &trees, "m*"},
       {"MenuItemEFA2", &digits, "-o*"},
@@ -1581,6 +1740,35 @@ const std::vector<NotRun>& notrun()
        "no contour is drawn; run at x 1e6", Binary},
       {"MenuItemWavelet", "^sigCheck ", "the power, in squared units, leaves the doubles with the data times 2^+-600 and its "
        "significance contours with it: run at x 1e6", Binary},
+      // Controls disabled or hidden at the defaults that no value of the window enables and shows:
+      // they act on other data, or once a button has computed more.
+      {"Histogram", "^bihistogramCheck = \\(another mode\\)$", "a histogram of two columns back to back: the data are one column"},
+      {"MenuItemAutoassoc", "^norepCheck = \\(another mode\\)$", "the exhaustive test is offered for series of at most 40 values; the Nile has 100"},
+      {"", "^(groupsCombo|missingCombo) = \\(another mode\\)$", "how groups and missing cells enter: the data have neither"},
+      {"", "^(biplotCheck|bootEdit) = \\(another mode\\)$", "a biplot and a bootstrap the window does not offer for these data (outlines "
+       "and landmarks: no biplot, no bootstrap; PLS: disabled)"},
+      {"MenuItemCABFAC", "^(crossvalCombo|reconellipseCheck|reconvexCheck|reconlabelsCheck|recongroupCheck) = \\(another mode\\)$",
+       "the reconstruction's page, enabled with environmental columns to calibrate against: the data hold none"},
+      {"", "^mstCheck = \\(another mode\\)$", "hidden in this window: no spanning tree is offered"},
+      {"MenuItemSinusoidal", "^Edit8 = ", "the eighth period, set shorter than its default beside seven others: the fit of the "
+       "100 yearly values is then so ill-conditioned that the run with the data doubled does not double; run with counts and the "
+       "origin only", Scale | Extreme},
+      {"MenuItemProcrustes", "^Radio3D ", "the digits are 2-D landmarks (x, y pairs): 3D is refused, \"Wrong number of columns\""},
+      {"MenuItemWavelet", "^lagEdit = [12]$", "the lag-1 autocorrelation of the red noise that the significance is judged "
+       "against lies between 0 and 1: the whole numbers besides the default are refused"},
+      {"MenuItemDeboor", "^confCheck = \\(another mode\\)$", "the bootstrap band, enabled once its button has run the bootstrap (deboor tests)"},
+      {"MenuItemDeboor", "^errorbarCheck = \\(another mode\\)$", "error bars from a third column: the data have two"},
+      {"MenuItemDiscrim", "^binsSpin = \\(another mode\\)$", "the histogram of two groups' scores: iris has three"},
+      {"MenuItemGridding", "^(stdRadio|valuesRadio) = \\(another mode\\)$", "which map of the kriging is drawn (values or standard "
+       "errors), enabled once kriging is computed: coloured cells"},
+      {"MenuItemMultinorm", "^groupCheck = \\(another mode\\)$", "a test per group: the data have no groups"},
+      {"MenuItemNMDS", "^dataCombo = \\(another mode\\)$", "which environmental variable is drawn: none is given by default"},
+      {"MenuItemRedfit", "^mc(80|90|95|99)Check = \\(another mode\\)$", "the Monte Carlo levels, enabled when the Monte Carlo test is "
+       "run (its own count): drawn as lines"},
+      {"Ternary", "^(bubbleComboTrackBar|subtractCheck) = \\(another mode\\)$", "the bubbles of a fourth column: the data have three"},
+      {"XYGraph", "^columnCheck = \\(another mode\\)$", "pairs of columns drawn by column: the data are one pair"},
+      {"MenuItemLinmod", "^(pairCombo2|pairCombo3) = \\(another mode\\)$", "which pair of columns of a multiple "
+       "regression is shown: the data are one pair"},
       // Each run refits 1999 bootstrap samples by FAST-LTS: seconds a run.
       {"MenuItemLinmod", "^RobustButton ", "each run refits 1999 bootstrap samples by FAST-LTS, a quarter of a minute a run: at x 2^600 only",
        Decimal | Origin | Reverse | Measured},
@@ -1657,9 +1845,10 @@ const std::vector<Inert>& inert()
       {"MenuItemPiechart", "^(explodeCheck|legendCheck) ", "the sectors' offsets and the legend: the angles stay"},
       {"MenuItemPolar", "^(arrowCheck|columnCheck|convexCheck|labelsCheck|radvalsCheck) ", "spokes, hulls and labels are lines and names, "
        "and the radius values are the axis's round numbers"},
-      {"MenuItemProcrustes", "^(addsizeCheck|majorCheck|rescaleCheck) ", "the dialog writes the aligned shapes into the sheet "
-       "when OK is pressed, which this row does not press: it reads the dialog only (procrustes tests)"},
       {"MenuItemRarefact", "^CheckBox1 ", "the dune samples hold fewer than 1000 individuals, where the step is one anyway"},
+      {"Boxplot", "^notchCheck ", "the notches are lines of the boxes"},
+      {"MenuItemANOVA", "^(binsSpin|kernelCheck|normalCheck) ", "the histogram's bars are rectangles, its fitted curves lines"},
+      {"MenuItemClassicCluster", "^collapseCheck ", "the collapsed tree is drawn as lines"},
       {"MenuItemSmooth", "^(flipCheck|origCheck) ", "the original values and the smoothed series are drawn as lines"},
       {"MenuItemSpherical", "^(contourCheck|labelsCheck|mapCheck|meanCheck) ", "the density map and its contours are coloured cells and "
        "lines; the mean's mark and labels are drawn over the same points"},
