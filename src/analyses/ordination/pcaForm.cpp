@@ -67,10 +67,10 @@ PcaBaseForm::Work TpcaForm::computework()
   return [o, correlations](const Tmyarray& sel, int bootn, bool& bootreset, const Keepgoing& keepgoing) -> Outcome {
     pca::Options options = o;
     options.bootn = bootn;
+    // The window shows nothing of the centred data: they are not kept.
+    options.keeparr = false;
     auto fresh = std::make_shared<pca::Result>();
     if (!pca::compute(sel, options, *fresh, bootreset, {}, keepgoing)) return {};
-    // The window shows nothing of the centred data: they go before the tables and graphs are made.
-    fresh->arr = RowMatrix();
     // The loadings of the first component.
     return {[fresh](PcaBaseForm& window) { static_cast<TpcaForm&>(window).res = std::move(*fresh); }, fresh.get(), {},
             [fresh, correlations](grcontextP grc, const Tmyarray& sel) { pca::loadingsplot(grc, *fresh, sel, 1, correlations); }};

@@ -36,6 +36,14 @@ constexpr double settled = 1e-8;
 // A message for the user: an error dialog on the UI thread, shown when a background task ends.
 void error(const std::string& text) { librarymessage(text); }
 
+// How the working data came from the selection's values: x - mean, with the correlation matrix
+// then times f and divided by s, then times `times` (the power of two of Result::f).
+struct Standardised {
+  std::vector<double> mean, f, s; // [1..N]
+  bool correlation = false;
+  double times = 1;
+};
+
 // t[j] += c0 r0[j], then c1 r1[j], c2 r2[j] and c3 r3[j], for j in [from, to): the terms one
 // after the other, as four passes would add them, with one load and store of t.
 inline void addfour(double* t, double c0, const double* r0, double c1, const double* r1, double c2, const double* r2,
@@ -193,44 +201,72 @@ bool triangularfactor(double* a, int m, int n, TarrayDD& r, const Keepgoing& kee
                       keepgoing ? Keepgoing([&keepgoing](double f) { return keepgoing(0.9 + 0.1 * f); }) : Keepgoing());
 }
 
+// s[k] += sum over j of a[j] V[j][k], k = 1..nc (a and s 1-based).
+inline __attribute__((always_inline)) void projectrow(const double* a, const TarrayDD& V, double* s, int N, int nc)
+{
+  int j = 1;
+  // Four columns per sweep of the row's scores while none is skipped; each score still gets
+  // its terms in column order.
+  for (; j + 3 <= N; j += 4) {
+    const double x0 = a[j], x1 = a[j + 1], x2 = a[j + 2], x3 = a[j + 3];
+    if (x0 == 0 || x1 == 0 || x2 == 0 || x3 == 0) break;
+    addfour(s, x0, V[j].data(), x1, V[j + 1].data(), x2, V[j + 2].data(), x3, V[j + 3].data(), 1, nc + 1);
+  }
+  for (; j <= N; ++j) {
+    const double x = a[j];
+    if (x == 0) continue;
+    const double* v = V[j].data();
+    for (int k = 1; k <= nc; ++k) s[k] += x * v[k];
+  }
+}
+
 // scores[i] = sum over j of arr[i][j] V[j] for the rows i0..i1-1, the first nc columns of V.
 QARN_VECTOR_CLONES
 void projectrows(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int N, int nc, int i0, int i1)
 {
+  for (int i = i0; i < i1; ++i) projectrow(arr[i], V, scores[i], N, nc);
+}
+
+// The same for rows standardised from the selection's own values as they are taken, each value
+// with the very operations that made the working data (so the scores have the same bits).
+QARN_VECTOR_CLONES
+void projectstandardised(const TarrayDD& data, const Standardised& form, const TarrayDD& V, RowMatrix& scores, int N,
+                         int nc, int i0, int i1)
+{
+  std::vector<double> row(static_cast<std::size_t>(N) + 1);
+  double* a = row.data();
+  const double *mean = form.mean.data(), *f = form.f.data(), *s = form.s.data();
   for (int i = i0; i < i1; ++i) {
-    const double* a = arr[i];
-    double* s = scores[i];
-    int j = 1;
-    // Four columns per sweep of the row's scores while none is skipped; each score still gets
-    // its terms in column order.
-    for (; j + 3 <= N; j += 4) {
-      const double x0 = a[j], x1 = a[j + 1], x2 = a[j + 2], x3 = a[j + 3];
-      if (x0 == 0 || x1 == 0 || x2 == 0 || x3 == 0) break;
-      addfour(s, x0, V[j].data(), x1, V[j + 1].data(), x2, V[j + 2].data(), x3, V[j + 3].data(), 1, nc + 1);
-    }
-    for (; j <= N; ++j) {
-      const double x = a[j];
-      if (x == 0) continue;
-      const double* v = V[j].data();
-      for (int k = 1; k <= nc; ++k) s[k] += x * v[k];
-    }
+    const double* x = data[static_cast<std::size_t>(i)].data();
+    for (int j = 1; j <= N; ++j) a[j] = x[j] - mean[j];
+    if (form.correlation)
+      for (int j = 1; j <= N; ++j) a[j] = a[j] * f[j] / s[j];
+    if (form.times != 1)
+      for (int j = 1; j <= N; ++j) a[j] *= form.times;
+    projectrow(a, V, scores[i], N, nc);
   }
+}
+
+// Rows i0..M in blocks of ten million products each, threaded, with a stop check between blocks.
+template <class Rows>
+bool projectblocks(int M, int N, int nc, const Keepgoing& keepgoing, const Rows& rows)
+{
+  const double perrow = std::max(1.0, static_cast<double>(N) * nc);
+  const int block = static_cast<int>(std::clamp(1e7 / perrow, 1.0, static_cast<double>(std::max(M, 1))));
+  for (int i0 = 1; i0 <= M; i0 += block) {
+    if (keepgoing && !keepgoing(static_cast<double>(i0 - 1) / M)) return false;
+    const int i1 = std::min(M + 1, i0 + block);
+    parallelranges(i0, i1, rows, perrow);
+  }
+  return true;
 }
 
 } // namespace
 
 bool project(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int M, int N, int nc, const Keepgoing& keepgoing)
 {
-  // Thousands of rows on hundreds of components take seconds: blocks of rows of ten million
-  // products each, threaded, with a stop check between blocks.
-  const double perrow = std::max(1.0, static_cast<double>(N) * nc);
-  const int rows = static_cast<int>(std::clamp(1e7 / perrow, 1.0, static_cast<double>(std::max(M, 1))));
-  for (int i0 = 1; i0 <= M; i0 += rows) {
-    if (keepgoing && !keepgoing(static_cast<double>(i0 - 1) / M)) return false;
-    const int i1 = std::min(M + 1, i0 + rows);
-    parallelranges(i0, i1, [&](int a, int b) { projectrows(arr, V, scores, N, nc, a, b); }, perrow);
-  }
-  return true;
+  // Thousands of rows on hundreds of components take seconds.
+  return projectblocks(M, N, nc, keepgoing, [&](int a, int b) { projectrows(arr, V, scores, N, nc, a, b); });
 }
 
 namespace {
@@ -246,14 +282,22 @@ double sumsquares(const double* a, const double* b, int n)
 // from zero rounds away their spread); with correlation also divides it by its standard deviation,
 // taken from the deviations times a power of two near their size, so that a column of any scale
 // the numbers hold is standardised (its squares would overflow or vanish). False at a column
-// without variance (the caller speaks).
+// without variance (the caller speaks). `form`, when given, keeps the means (when centring) or
+// the factors and deviations (with correlation), [1..N].
 template <class Matrix>
-bool centrescale(Matrix& x, int rows, int N, bool correlation, bool centre = true)
+bool centrescale(Matrix& x, int rows, int N, bool correlation, bool centre = true, Standardised* form = nullptr)
 {
+  if (form && centre) form->mean.assign(static_cast<std::size_t>(N) + 1, 0.0);
+  if (form && correlation) {
+    form->f.assign(static_cast<std::size_t>(N) + 1, 1.0);
+    form->s.assign(static_cast<std::size_t>(N) + 1, 1.0);
+    form->correlation = true;
+  }
   std::vector<double> column(static_cast<std::size_t>(std::max(rows, 0)));
   for (int j = 1; j <= N; ++j) {
     for (int i = 1; i <= rows; ++i) column[static_cast<std::size_t>(i - 1)] = x[i][j];
     const double mean = centre ? meanof(column.data(), rows) : 0;
+    if (form && centre) form->mean[static_cast<std::size_t>(j)] = mean;
     double big = 0;
     for (int i = 1; i <= rows; ++i) {
       x[i][j] -= mean;
@@ -265,8 +309,39 @@ bool centrescale(Matrix& x, int rows, int N, bool correlation, bool centre = tru
     for (int i = 1; i <= rows; ++i) ss += (x[i][j] * f) * (x[i][j] * f);
     const double s = std::sqrt(ss / (rows - 1));
     if (!(s > 0)) return false;
+    if (form) {
+      form->f[static_cast<std::size_t>(j)] = f;
+      form->s[static_cast<std::size_t>(j)] = s;
+    }
     for (int i = 1; i <= rows; ++i) x[i][j] = x[i][j] * f / s;
   }
+  return true;
+}
+
+// decompose of the R x N matrix a (R >= N), whose values it overwrites; `spare` (when given)
+// receives the block, whose memory the caller may reuse.
+bool decomposeblock(RowMatrix& a, int R, int N, TarrayD& w2, TarrayDD& v, RowMatrix* spare, const Keepgoing& keepgoing)
+{
+  MessageCollector quiet;
+  // The singular values of a are those of its triangular factor: an N x N problem.
+  TarrayDD r;
+  // The factor takes about as long as the decomposition of it.
+  const auto part = [&keepgoing](double from, double to) {
+    return keepgoing ? Keepgoing([&keepgoing, from, to](double f) { return keepgoing(from + (to - from) * f); }) : Keepgoing();
+  };
+  if (!triangularfactor(a.data(), R, N, r, part(0, 0.5))) return false;
+  if (spare) *spare = std::move(a);
+  else a = RowMatrix();
+  TarrayD w = newvector(N);
+  TarrayDD vv = newmatrix(N, N);
+  int err = 0;
+  svd(r, N, N, w, vv, err, part(0.5, 1));
+  if (err) return false;
+  sortsingular(w, vv, r, N, N);
+  const int K = std::min(R, N);
+  w2 = newvector(K);
+  for (int k = 1; k <= K; ++k) w2[k] = w[k] * w[k];
+  v = std::move(vv);
   return true;
 }
 
@@ -277,34 +352,16 @@ bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowM
                    const Keepgoing& keepgoing = {})
 {
   const int K = std::min(R, N);
-  MessageCollector quiet;
   if (R >= N) {
-    // The singular values of x are those of its triangular factor: an N x N problem.
     RowMatrix a = RowMatrix::uninitialised(R, N);
     // Millions of values take a few hundredths of a second to copy.
     for (int i = 1; i <= R; ++i) {
       if (keepgoing && i % 512 == 0 && !keepgoing(0)) return false;
       std::copy(&x[i][1], &x[i][1] + N, a[i] + 1);
     }
-    TarrayDD r;
-    // The factor takes about as long as the decomposition of it.
-    const auto part = [&keepgoing](double from, double to) {
-      return keepgoing ? Keepgoing([&keepgoing, from, to](double f) { return keepgoing(from + (to - from) * f); }) : Keepgoing();
-    };
-    if (!triangularfactor(a.data(), R, N, r, part(0, 0.5))) return false;
-    if (spare) *spare = std::move(a);
-    else a = RowMatrix();
-    TarrayD w = newvector(N);
-    TarrayDD vv = newmatrix(N, N);
-    int err = 0;
-    svd(r, N, N, w, vv, err, part(0.5, 1));
-    if (err) return false;
-    sortsingular(w, vv, r, N, N);
-    w2 = newvector(K);
-    for (int k = 1; k <= K; ++k) w2[k] = w[k] * w[k];
-    v = std::move(vv);
-    return true;
+    return decomposeblock(a, R, N, w2, v, spare, keepgoing);
   }
+  MessageCollector quiet;
   // Fewer rows than columns: the R x R cross-products of the rows, then v_k = x' u_k / w_k.
   TarrayDD g = newmatrix(R, R);
   for (int i = 1; i <= R; ++i)
@@ -343,6 +400,15 @@ bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowM
     }
   }
   return true;
+}
+
+// decomposerows on a matrix the caller gives up: with R >= N its own block is factored, without
+// a copy, and handed to `spare`.
+bool decomposegiven(RowMatrix&& x, int R, int N, TarrayD& w2, TarrayDD& v, RowMatrix* spare)
+{
+  if (R < N) return decomposerows(x, R, N, w2, v, spare);
+  RowMatrix a = std::move(x);
+  return decomposeblock(a, R, N, w2, v, spare, {});
 }
 
 } // namespace
@@ -702,9 +768,13 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
     }
     G = TarrayDD();
   }
-  centrescale(res.arr, M, N, false);
+  // How the working data come from the selection's values: with nothing filled in and no groups,
+  // the decomposition may then take their own block (no copy) and the scores remake them row by
+  // row from the selection.
+  Standardised form;
+  centrescale(res.arr, M, N, false, true, &form);
   if (correlation) {
-    bool ok = centrescale(res.arr, M, N, true, false);
+    bool ok = centrescale(res.arr, M, N, true, false, &form);
     if (ok && groupmode == WithinGroup) ok = centrescale(W, M, N, true);
     if (ok && groupmode == BetweenGroup) {
       centrescale(G, ng, N, false);
@@ -740,14 +810,35 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
       if (groupmode == WithinGroup) times(W, M);
       if (groupmode == BetweenGroup) times(G, ng);
     }
+    form.times = res.f;
+  }
+  // Variances of the working columns, for the loadings as correlations: the rows in order, so
+  // each column's sums run as they would column by column.
+  res.colvar = newvector(N);
+  {
+    TarrayD mean = newvector(N), ss = newvector(N);
+    for (int i = 1; i <= M; ++i) {
+      const double* a = res.arr[i];
+      for (int j = 1; j <= N; ++j) mean[j] += a[j];
+    }
+    for (int j = 1; j <= N; ++j) mean[j] /= M;
+    for (int i = 1; i <= M; ++i) {
+      const double* a = res.arr[i];
+      for (int j = 1; j <= N; ++j) ss[j] += (a[j] - mean[j]) * (a[j] - mean[j]);
+    }
+    for (int j = 1; j <= N; ++j) res.colvar[j] = ss[j] / (M - 1);
   }
   res.R = groupmode == BetweenGroup ? ng : M;
   const int R = res.R;
+  // Without the working data kept, a plain analysis of the selection's own values decomposes
+  // their block itself: a million rows would otherwise hold it twice beside the selection.
+  const bool remake = !o.keeparr && groupmode == Disregard && nmiss == 0 && R >= N;
   TarrayD w2;
   RowMatrix spare;
   if (keepgoing && !keepgoing(0.2)) return false;
   const bool decomposed = groupmode == BetweenGroup ? decomposerows(G, R, N, w2, res.V, &spare)
-                          : groupmode == WithinGroup ? decomposerows(W, R, N, w2, res.V, &spare)
+                          : groupmode == WithinGroup ? decomposegiven(std::move(W), R, N, w2, res.V, &spare)
+                          : remake                   ? decomposegiven(std::move(res.arr), R, N, w2, res.V, &spare)
                                                      : decomposerows(res.arr, R, N, w2, res.V, &spare);
   if (keepgoing && !keepgoing(0.3)) return false;
   if (!decomposed) {
@@ -774,23 +865,15 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
       for (int j = 1; j <= N; ++j) res.V[j][k] = -res.V[j][k];
   }
   res.scores = std::move(spare).reshaped(M, res.numcomp);
-  if (!project(res.arr, res.V, res.scores, M, N, res.numcomp, share(0.3, 0.35))) return false;
-  // Variances of the working columns, for the loadings as correlations: the rows in order, so
-  // each column's sums run as they would column by column.
-  res.colvar = newvector(N);
-  {
-    TarrayD mean = newvector(N), ss = newvector(N);
-    for (int i = 1; i <= M; ++i) {
-      const double* a = res.arr[i];
-      for (int j = 1; j <= N; ++j) mean[j] += a[j];
-    }
-    for (int j = 1; j <= N; ++j) mean[j] /= M;
-    for (int i = 1; i <= M; ++i) {
-      const double* a = res.arr[i];
-      for (int j = 1; j <= N; ++j) ss[j] += (a[j] - mean[j]) * (a[j] - mean[j]);
-    }
-    for (int j = 1; j <= N; ++j) res.colvar[j] = ss[j] / (M - 1);
+  const int nc = res.numcomp;
+  if (remake) {
+    if (!projectblocks(M, N, nc, share(0.3, 0.35),
+                       [&](int a, int b) { projectstandardised(sel.arr, form, res.V, res.scores, N, nc, a, b); }))
+      return false;
+  } else if (!project(res.arr, res.V, res.scores, M, N, nc, share(0.3, 0.35))) {
+    return false;
   }
+  if (!o.keeparr) res.arr = RowMatrix();
   res.bootn = o.bootn;
   if (o.bootn > 0 && !bootwanted) {
     error("Bootstrapping not yet supported for within- or between-group PCA");

@@ -26,6 +26,9 @@ struct Options {
   int groups = Disregard;
   int missing = MeanImputation;
   int bootn = 0;
+  // Result::arr keeps the working data; a window that shows nothing of them leaves them out
+  // (the computation then needs less memory).
+  bool keeparr = true;
 };
 
 struct Result {
@@ -34,7 +37,7 @@ struct Result {
   int K = 0;        // eigenvector columns kept: min(N, R); the others span nothing
   int numcomp = 0;  // components reported: min(N, R - 1)
   int ncombo = 0;   // components offered in the axis combos (stops at an eigenvalue below 1e-30)
-  RowMatrix arr;    // [1..M][1..N] filled, centred (and standardised) data, times f
+  RowMatrix arr;    // [1..M][1..N] filled, centred (and standardised) data, times f (empty without keeparr)
   // 1, or for data near the ends of the range a power of two that brings them near 1 (a window
   // that fills the result itself may take any power of two): arr, d, scores, colvar and total
   // are those of the data times f, so that shares, loadings and scalings are taken from values

@@ -450,6 +450,54 @@ TEST_F(Pca, TablesAndBrokenStick)
   EXPECT_NEAR(ss / (kRows - 1), 1, 1e-3);
 }
 
+TEST_F(Pca, ResultsWithoutTheWorkingDataAreTheSameToTheBit)
+{
+  // Left without the working data, a plain analysis decomposes their own block and remakes each
+  // row from the selection for the scores: every value must come out as with the data kept.
+  // Cases: the fixture; values near the end of the range (decomposed times a power of two); a
+  // column whose centred values are zero in places (the projection skips those); rows enough for
+  // the blocked factor; a hole (filled, so the data are kept inside); groups.
+  const int M = 2500, N = 120;
+  setrandomseed(-3);
+  std::vector<double> wide(static_cast<std::size_t>(M) * N);
+  for (std::size_t q = 0; q < wide.size(); ++q) wide[q] = randomnormal() * (1 + static_cast<double>(q % 7));
+  std::vector<double> huge = kPcaData, zeros = kPcaData, holed = kPcaData;
+  for (double& v : huge) v *= 1e300;
+  for (int i = 0; i < kRows; ++i) zeros[static_cast<std::size_t>(i * kCols + 1)] = i % 3 == 0 ? 4 : i % 3 == 1 ? 2 : 6;
+  holed[5] = MISSING_VALUE;
+  struct Case {
+    const char* name;
+    Tmyarray data;
+    int groups;
+  };
+  const Case cases[] = {{"fixture", fixture(), pca::Disregard},
+                        {"near the largest numbers", makearray(huge, kRows, kCols), pca::Disregard},
+                        {"zeros after centring", makearray(zeros, kRows, kCols), pca::Disregard},
+                        {"blocked factor", makearray(wide, M, N), pca::Disregard},
+                        {"hole", makearray(holed, kRows, kCols), pca::Disregard},
+                        {"within groups", fixture(), pca::WithinGroup},
+                        {"between groups", fixture(), pca::BetweenGroup}};
+  for (const Case& c : cases)
+    for (int matrix : {pca::VarCovar, pca::Correlation}) {
+      SCOPED_TRACE(std::string(c.name) + (matrix == pca::Correlation ? ", correlation" : ", covariance"));
+      pca::Options o;
+      o.matrix = matrix;
+      o.groups = c.groups;
+      const pca::Result kept = run(c.data, o);
+      o.keeparr = false;
+      const pca::Result lean = run(c.data, o);
+      EXPECT_EQ(kept.arr.rows(), c.data.numrows);
+      EXPECT_EQ(lean.arr.rows(), 0);
+      EXPECT_EQ(lean.f, kept.f);
+      EXPECT_EQ(lean.d, kept.d);
+      EXPECT_EQ(lean.V, kept.V);
+      EXPECT_EQ(lean.colvar, kept.colvar);
+      ASSERT_EQ(lean.numcomp, kept.numcomp);
+      for (int i = 1; i <= c.data.numrows; ++i)
+        for (int k = 1; k <= kept.numcomp; ++k) ASSERT_EQ(lean.scores[i][k], kept.scores[i][k]) << i << ", " << k;
+    }
+}
+
 TEST(PcaThreads, LargeDecompositionsDoNotDependOnTheThreadCount)
 {
   // Large enough for the triangular factor to come from row blocks and for the projections on
