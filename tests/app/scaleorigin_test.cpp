@@ -981,7 +981,7 @@ QStringList differences(const Row& row, const QString& label, const Shown& unit,
 
 // The laws of every number of `unit`, from the run with the measurements (or counts) doubled;
 // without such a run every number stays as it is.
-std::map<QString, std::vector<Law>> lawsof(const Shown& unit, const Shown* doubled, QStringList& problems)
+std::map<QString, std::vector<Law>> lawsof(const Shown& unit, const Shown* doubled, double looser, QStringList& problems)
 {
   std::map<QString, std::vector<Law>> laws;
   for (const auto& [place, tokens] : unit.places) {
@@ -996,6 +996,33 @@ std::map<QString, std::vector<Law>> lawsof(const Shown& unit, const Shown* doubl
         Law x;
         if (tokens[i].number && !std::isnan(tokens[i].value)) x.kind = tokens[i].value == 0 ? Law::Zero : Law::Power;
         l.push_back(x);
+      }
+    }
+    if (!paired || looser == 0) continue;
+    // A row of its own accuracy (`looser`: a setting shown in a few digits is computed from as
+    // shown, and 99/7 shows 14.14 but doubled 28.29) doubles its numbers only to that accuracy of
+    // the largest number of their power in the place (or itself), as they are compared: a number
+    // that seems a step is one of those powers when it doubles within it.
+    std::map<double, double> big;
+    for (std::size_t i = 0; i < tokens.size(); ++i)
+      if (l[i].kind == Law::Power) big[l[i].power] = std::max(big[l[i].power], std::fabs(tokens[i].value));
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      if (l[i].kind != Law::Step) continue;
+      const double a = tokens[i].value, d = at->second[i].value;
+      const double e = 0.5 * (ulpof(a, tokens[i].digits) + ulpof(d, at->second[i].digits));
+      // The powers of the place, and the nearest power of the number's own ratio.
+      std::map<double, double> powers = big;
+      if (d / a > 0) {
+        const double p = std::round(2 * std::log2(d / a)) / 2;
+        if (std::fabs(p) <= 6) powers[p] = std::max(powers[p], std::fabs(a));
+      }
+      double closest = std::numeric_limits<double>::infinity();
+      for (const auto& [power, largest] : powers) {
+        const double s = std::exp2(power), miss = std::fabs(d - a * s);
+        if (miss <= e + 1.5 * looser * largest * s && miss < closest) {
+          closest = miss;
+          l[i] = Law{Law::Power, power};
+        }
       }
     }
   }
@@ -1093,15 +1120,15 @@ void checkrow(ScaleOrigin& test, const Row& row, const Choice* choice, QStringLi
     Transformed doubled;
     doubled.factor = 2;
     const Shown other = test.run(row, doubled, choice);
-    scalelaws = lawsof(unit, &other, layout);
+    scalelaws = lawsof(unit, &other, row.looser, layout);
   } else {
-    scalelaws = lawsof(unit, nullptr, layout);
+    scalelaws = lawsof(unit, nullptr, row.looser, layout);
   }
   if ((kinds & Thousand) && !(left & Thousand)) {
     Transformed doubled;
     doubled.counts = 2;
     const Shown other = test.run(row, doubled, choice);
-    countlaws = lawsof(unit, &other, layout);
+    countlaws = lawsof(unit, &other, row.looser, layout);
   }
   for (const QString& l : layout) problems << prefix + l;
   for (const Transform& t : transforms()) {
@@ -1750,9 +1777,6 @@ const std::vector<NotRun>& notrun()
       {"MenuItemCABFAC", "^(crossvalCombo|reconellipseCheck|reconvexCheck|reconlabelsCheck|recongroupCheck) = \\(another mode\\)$",
        "the reconstruction's page, enabled with environmental columns to calibrate against: the data hold none"},
       {"", "^mstCheck = \\(another mode\\)$", "hidden in this window: no spanning tree is offered"},
-      {"MenuItemSinusoidal", "^Edit8 = ", "the eighth period, set shorter than its default beside seven others: the fit of the "
-       "100 yearly values is then so ill-conditioned that the run with the data doubled does not double; run with counts and the "
-       "origin only", Scale | Extreme},
       {"MenuItemProcrustes", "^Radio3D ", "the digits are 2-D landmarks (x, y pairs): 3D is refused, \"Wrong number of columns\""},
       {"MenuItemWavelet", "^lagEdit = [12]$", "the lag-1 autocorrelation of the red noise that the significance is judged "
        "against lies between 0 and 1: the whole numbers besides the default are refused"},

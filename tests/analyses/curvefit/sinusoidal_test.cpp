@@ -93,6 +93,33 @@ TEST(Sinusoidal, DefaultPeriodsGiveTheFourierSeriesOfTheRange)
   EXPECT_EQ(f.akaiketext, g(f.chi2 + 32 + 2.0 * 16 * 17 / (64 - 16 - 1), 5));
 }
 
+TEST(Sinusoidal, EightSinusoidsFollowTheDataTimes2To600)
+{
+  // The eighth period short beside the seven defaults, searched and typed: at 2^600 the squares of
+  // y leave the doubles, yet periods, coefficients and the curve are those of unit scale times
+  // 2^600 to the last bit, and only the sum of squares is beyond the range of numbers.
+  const sinusoidal::Data d = peerdata();
+  sinusoidal::Data big = d;
+  for (int i = 1; i <= d.n; ++i) big.x[i] = std::ldexp(d.x[i], 600), big.y[i] = std::ldexp(d.y[i], 600);
+  big.minx = std::ldexp(d.minx, 600);
+  big.maxx = std::ldexp(d.maxx, 600);
+  sinusoidal::Periods pers = sinusoidal::defaultperiods(d), bigpers = sinusoidal::defaultperiods(big);
+  pers[8] /= 2;
+  bigpers[8] /= 2;
+  for (const Phase phase : {Phase::Free, Phase::Sines}) {
+    EXPECT_EQ(sinusoidal::search(d, pers, 8, phase, {}) * 0x1p600, sinusoidal::search(big, bigpers, 8, phase, {}));
+    const sinusoidal::Fit f = sinusoidal::fit(d, pers, 8, phase), fb = sinusoidal::fit(big, bigpers, 8, phase);
+    ASSERT_EQ(fb.err, 0);
+    for (int j = 1; j <= f.ma; ++j) EXPECT_EQ(std::ldexp(f.a[j], 600), fb.a[j]) << j;
+    for (int i = 0; i <= 20; ++i) {
+      const double x = d.minx + i / 20.0 * (d.maxx - d.minx);
+      EXPECT_EQ(std::ldexp(sinusoidal::model(f, d.minx, x), 600), sinusoidal::model(fb, big.minx, std::ldexp(x, 600))) << x;
+    }
+    EXPECT_EQ(fb.r2, f.r2);
+    EXPECT_FALSE(std::isfinite(fb.chi2));
+  }
+}
+
 TEST(Sinusoidal, SearchMeasuresWhatSvdfitMeasures)
 {
   const sinusoidal::Data d = peerdata();
