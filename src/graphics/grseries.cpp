@@ -38,15 +38,14 @@ std::size_t usablecount(const TarrayD& x, const TarrayD& y)
   return n;
 }
 
-// The markers graddsymbol would add for the usable rows, as one Run.
-void addsymbolrun(grcontextP grc, const TarrayD& x, const TarrayD& y, int tag, const QStringList& rowsymbols,
+// The markers graddsymbol would add for the n usable rows, as one Run.
+void addsymbolrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_t n, int tag, const QStringList& rowsymbols,
                   const TarrayCol& rowcolors, bool flip)
 {
   std::vector<double> px, py;
   std::vector<std::uint8_t> kinds;
   std::vector<int> symbols;
   std::vector<TAlphaColor> colors;
-  const std::size_t n = usablecount(x, y);
   px.reserve(n);
   py.reserve(n);
   kinds.reserve(n);
@@ -93,11 +92,10 @@ void addsymbolrun(grcontextP grc, const TarrayD& x, const TarrayD& y, int tag, c
   o.pointlisty = std::move(py);
 }
 
-// The labels graddtext would add for the usable rows, as one Run sharing the names.
-void addlabelrun(grcontextP grc, const TarrayD& x, const TarrayD& y, TAlphaColor color, const QStringList& names,
-                 int offset, bool visible, bool flip)
+// The labels graddtext would add for the n usable rows, as one Run sharing the names.
+void addlabelrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_t n, TAlphaColor color,
+                 const QStringList& names, int offset, bool visible, bool flip)
 {
-  const std::size_t n = usablecount(x, y);
   std::vector<double> px, py;
   std::vector<std::int32_t> rows;
   px.reserve(n);
@@ -276,8 +274,8 @@ void graddfilledseries(grcontextP grc, const TarrayD& v, int tag, TAlphaColor co
 void grplotsymbols(grcontextP grc, const TarrayD& x, const TarrayD& y, int tag, const QStringList& rowsymbols,
                    const TarrayCol& rowcolors, bool flip)
 {
-  if (grmakesrun(usablecount(x, y))) {
-    addsymbolrun(grc, x, y, tag, rowsymbols, rowcolors, flip);
+  if (const std::size_t n = usablecount(x, y); grmakesrun(n)) {
+    addsymbolrun(grc, x, y, n, tag, rowsymbols, rowcolors, flip);
     return;
   }
   for (int i = 1; i <= high(x); ++i) {
@@ -311,8 +309,8 @@ void grdotpairs(grcontextP grc, const TarrayD& x, const TarrayD& y, TAlphaColor 
 void graddlabelsfrom(grcontextP grc, const TarrayD& x, const TarrayD& y, TAlphaColor color, const QStringList& names,
                      int offset, bool visible, bool flip)
 {
-  if (grmakesrun(usablecount(x, y))) {
-    addlabelrun(grc, x, y, color, names, offset, visible, flip);
+  if (const std::size_t n = usablecount(x, y); grmakesrun(n)) {
+    addlabelrun(grc, x, y, n, color, names, offset, visible, flip);
     return;
   }
   for (int i = 1; i <= high(x); ++i) {

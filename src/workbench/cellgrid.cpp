@@ -109,8 +109,7 @@ QString CellGrid::celltext(int r, int c, int cols, bool dense, const Texts& cell
 QString CellGrid::NumberBlock::celltext(int r, int c, char separator) const
 {
   if (text) return text(r - r0, c - c0, separator);
-  char t[formatgeneralsize];
-  return QString::fromLatin1(t, formatresultto(t, (*values)[at(r, c)], digits, separator));
+  return resulttextin((*values)[at(r, c)], digits, separator);
 }
 
 QString CellGrid::cell(int r, int c) const

@@ -10,6 +10,13 @@ inline QString resulttext(double x, int digits, int expdigits = 0)
 {
   return QString::fromStdString(formatresult(x, digits, decimalseparator(), expdigits));
 }
+// The same with the separator given: for cells read off the UI thread (a table's copy read in a
+// task), and without an allocation beside the text's own.
+inline QString resulttextin(double x, int digits, char sep)
+{
+  char text[formatgeneralsize];
+  return QString::fromLatin1(text, formatresultto(text, x, digits, sep));
+}
 inline QString notcomputablestring() { return QString::fromLatin1(notcomputabletext); }
 
 // What a command that writes numbers into the sheet says, instead of writing any, when one of its

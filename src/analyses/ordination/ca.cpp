@@ -10,6 +10,7 @@
 #include "workbench/cellgrid.h"
 #include "numerics/hooks.h"
 #include "workbench/readers.h"
+#include "workbench/resulttext.h"
 
 namespace ca {
 
@@ -196,8 +197,7 @@ bool fillscores(CellGrid& grid, const std::shared_ptr<const Result>& r, const Tm
     const double v = rows ? rowscore(*r, i + 1, j, columnprincipal) : colscore(*r, i + 1, j, columnprincipal);
     // A standard coordinate on an axis without inertia stays empty.
     if (!std::isfinite(v)) return QString();
-    char text[formatgeneralsize];
-    return QString::fromLatin1(text, formatresultto(text, v, 6, separator));
+    return resulttextin(v, 6, separator);
   });
   return true;
 }

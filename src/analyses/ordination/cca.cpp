@@ -14,6 +14,7 @@
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
+#include "workbench/resulttext.h"
 
 namespace cca {
 
@@ -380,10 +381,7 @@ void fillscores(CellGrid& grid, const std::shared_ptr<const Result>& r, const QS
   // sites of a large table would otherwise be millions of texts.
   grid.setTexts(1, 0, rows, r->numaxes + 1, [r, rownames, colnames, type2](int i, int k, char separator) {
     const Result& x = *r;
-    const auto number = [separator](double v) {
-      char text[formatgeneralsize];
-      return QString::fromLatin1(text, formatresultto(text, v, 6, separator));
-    };
+    const auto number = [separator](double v) { return resulttextin(v, 6, separator); };
     int row = i + 1;
     if (row <= x.P) return k == 0 ? colnames.value(x.M + row - 1) : number(speciesscore(x, row, k, type2));
     row -= x.P;

@@ -21,6 +21,7 @@
 #include "numerics/svd.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
+#include "workbench/resulttext.h"
 #include "workbench/reportmarkup.h"
 
 namespace pca {
@@ -997,8 +998,7 @@ bool fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool e
     // As score() takes them.
     const double x = scores.get()[static_cast<std::size_t>(i) * stride + j];
     const double v = eigscale ? x * factor[static_cast<std::size_t>(j)] : unscaled(x, f);
-    char text[formatgeneralsize];
-    return QString::fromLatin1(text, formatresultto(text, v, 5, separator));
+    return resulttextin(v, 5, separator);
   });
   return true;
 }
