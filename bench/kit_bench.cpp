@@ -22,6 +22,17 @@ void BM_cellgrid_fill(benchmark::State& state)
 }
 BENCHMARK(BM_cellgrid_fill)->Unit(benchmark::kMillisecond);
 
+// A new grid each time: its texts start apart from the cells and are laid out once they are many.
+void BM_cellgrid_fill_new(benchmark::State& state)
+{
+  for (auto _ : state) {
+    CellGrid grid;
+    fill(grid, 1000);
+    benchmark::DoNotOptimize(grid.rows());
+  }
+}
+BENCHMARK(BM_cellgrid_fill_new)->Unit(benchmark::kMillisecond);
+
 void BM_cellgrid_text(benchmark::State& state)
 {
   CellGrid grid;

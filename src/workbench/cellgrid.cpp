@@ -16,9 +16,23 @@ QString CellGrid::text(long long k) const
 
 void CellGrid::settext(long long k, const QString& t)
 {
-  if (dense) cells[static_cast<std::size_t>(k)] = t;
-  else if (t.isEmpty()) sparse.erase(k);
-  else sparse[k] = t;
+  if (dense) {
+    cells[static_cast<std::size_t>(k)] = t;
+  } else if (t.isEmpty()) {
+    sparse.erase(k);
+  } else {
+    sparse[k] = t;
+    if (maydense && static_cast<long long>(sparse.size()) >= densefrom(static_cast<long long>(nrows) * ncols)) todense();
+  }
+}
+
+void CellGrid::todense()
+{
+  Texts next(static_cast<std::size_t>(nrows) * static_cast<std::size_t>(ncols));
+  for (auto& [k, t] : sparse) next[static_cast<std::size_t>(k)] = std::move(t);
+  SparseTexts().swap(sparse);
+  cells = std::move(next);
+  dense = true;
 }
 
 void CellGrid::setSize(int rows, int cols) { setSize(rows, cols, {}); }
@@ -28,19 +42,31 @@ bool CellGrid::setSize(int rows, int cols, const std::function<bool(double)>& ke
   rows = std::max(rows, 0);
   cols = std::max(cols, 0);
   if (rows == nrows && cols == ncols) return true;
-  const bool nextdense = static_cast<long long>(rows) * cols <= densecells;
+  const long long total = static_cast<long long>(rows) * cols;
+  const bool fits = total <= densecells;
+  // The texts that stay decide whether the cells are laid out now.
+  long long kept = 0;
+  if (fits && total > smallcells) {
+    if (dense) {
+      for (int r = 0; r < std::min(rows, nrows); ++r)
+        for (int c = 0; c < std::min(cols, ncols); ++c) kept += cells[static_cast<std::size_t>(key(r, c))].isEmpty() ? 0 : 1;
+    } else if (ncols > 0) {
+      for (const auto& [k, t] : sparse) kept += k / ncols < rows && k % ncols < cols ? 1 : 0;
+    }
+  }
+  const bool nextdense = fits && kept >= densefrom(total);
   std::vector<QString, LargeAllocator<QString>> next;
   if (nextdense) {
-    const std::size_t total = static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols);
+    const std::size_t count = static_cast<std::size_t>(total);
     if (!keepgoing) {
-      next.resize(total);
+      next.resize(count);
     } else {
       // The memory of millions of cells is first touched here, slice by slice.
       constexpr std::size_t slice = std::size_t{1} << 17;
-      next.reserve(total);
-      for (std::size_t made = 0; made < total; made += slice) {
-        if (!keepgoing(static_cast<double>(made) / static_cast<double>(total))) return false;
-        next.resize(std::min(total, made + slice));
+      next.reserve(count);
+      for (std::size_t made = 0; made < count; made += slice) {
+        if (!keepgoing(static_cast<double>(made) / static_cast<double>(count))) return false;
+        next.resize(std::min(count, made + slice));
       }
     }
   }
@@ -74,6 +100,7 @@ bool CellGrid::setSize(int rows, int cols, const std::function<bool(double)>& ke
   backgrounds = std::move(nextBackgrounds);
   nrows = rows;
   ncols = cols;
+  maydense = fits && !mostlyblock();
   if (!updating) endResetModel();
   return true;
 }
@@ -85,6 +112,7 @@ void CellGrid::clear()
   sparse.clear();
   backgrounds.clear();
   numbers = NumberBlock();
+  maydense = static_cast<long long>(nrows) * ncols <= densecells;
   if (!updating) endResetModel();
 }
 
@@ -180,12 +208,14 @@ void CellGrid::setblock(NumberBlock block)
     numbers = std::move(block);
     // A grid that is mostly its block keeps its other texts apart: a text handle for every cell
     // would be most of its memory.
-    const long long covered = static_cast<long long>(numbers.rows) * numbers.cols, all = static_cast<long long>(nrows) * ncols;
-    if (dense && covered >= 1024 && 2 * covered >= all) {
-      for (std::size_t k = 0; k < cells.size(); ++k)
-        if (!cells[k].isEmpty()) sparse.emplace(static_cast<long long>(k), std::move(cells[k]));
-      Texts().swap(cells);
-      dense = false;
+    if (mostlyblock()) {
+      if (dense) {
+        for (std::size_t k = 0; k < cells.size(); ++k)
+          if (!cells[k].isEmpty()) sparse.emplace(static_cast<long long>(k), std::move(cells[k]));
+        Texts().swap(cells);
+        dense = false;
+      }
+      maydense = false;
     }
   }
   if (!updating) endResetModel();
@@ -221,6 +251,7 @@ void CellGrid::swapcells(CellGrid& other)
   std::swap(nrows, other.nrows);
   std::swap(ncols, other.ncols);
   std::swap(dense, other.dense);
+  std::swap(maydense, other.maydense);
   cells.swap(other.cells);
   sparse.swap(other.sparse);
   backgrounds.swap(other.backgrounds);
@@ -240,6 +271,7 @@ void CellGrid::discardcells()
   backgrounds.clear();
   nrows = ncols = 0;
   dense = true;
+  maydense = true;
   endResetModel();
   freeinbackground(std::move(old), entries);
 }

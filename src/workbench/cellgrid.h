@@ -74,9 +74,14 @@ public:
 private:
   int nrows = 0, ncols = 0;
   // Texts cell by cell up to a few million cells (huge pages where offered); a larger grid, whose
-  // cells are mostly a number block, keeps only the texts it is given.
-  static constexpr long long densecells = 1LL << 22;
+  // cells are mostly a number block, keeps only the texts it is given. A grid of more than a few
+  // thousand cells lays its cells out only once its texts are a good share of them: a table that
+  // will be mostly a block never holds a handle for every cell, not even for a moment.
+  static constexpr long long densecells = 1LL << 22, smallcells = 4096;
+  static long long densefrom(long long cells) { return cells <= smallcells ? 0 : cells / 32; }
   bool dense = true;
+  bool maydense = true; // its texts go cell by cell once there are enough of them
+  void todense();
   std::vector<QString, LargeAllocator<QString>> cells;
   std::unordered_map<long long, QString> sparse;
   std::unordered_map<long long, QColor> backgrounds;
@@ -100,6 +105,12 @@ private:
     QString celltext(int r, int c, char separator) const;
   };
   void setblock(NumberBlock block);
+  // The number block covers most of the grid.
+  bool mostlyblock() const
+  {
+    const long long covered = static_cast<long long>(numbers.rows) * numbers.cols, all = static_cast<long long>(nrows) * ncols;
+    return covered >= 1024 && 2 * covered >= all;
+  }
   NumberBlock numbers;
   void numbersToTexts(); // the block's numbers become ordinary cells
   using Texts = std::vector<QString, LargeAllocator<QString>>;

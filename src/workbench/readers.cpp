@@ -154,18 +154,19 @@ struct ColumnRead {
   std::string badtext;    // its text as the cell holds it
 };
 
-// The numbers of column c from row `first` into vec[1..]: missing cells (empty or "?") as
+// The numbers of column c in rows from..to, each into at(r): missing cells (empty or "?") as
 // MISSING_VALUE. After a cell that is no number it only looks on for a number, which tells a
 // column of text from a numeric column with a stray text.
-ColumnRead readnumbers(const DataSheet& sheet, int c, int first, TarrayD& vec, const TaskContext* task = nullptr)
+template <class At>
+ColumnRead readcells(const DataSheet& sheet, int c, int from, int to, At&& at, const TaskContext* task)
 {
   ColumnRead out;
   std::string normalized;
   bool stopped = false;
-  sheet.grid().eachcell(c, first, first + highindex(vec) - 1, [&](int r, std::string_view text) {
+  sheet.grid().eachcell(c, from, to, [&](int r, std::string_view text) {
     if (stopped || (r % 16384 == 0 && (stopped = stopasked(task)))) return;
     if (out.badrow >= 0 && out.known > 0) return;
-    double& v = vec[static_cast<std::size_t>(r - first + 1)];
+    double& v = at(r);
     if (cellnumber(text, v, normalized)) {
       ++out.known;
     } else if (normalized.empty() || normalized == "?") {
@@ -176,6 +177,13 @@ ColumnRead readnumbers(const DataSheet& sheet, int c, int first, TarrayD& vec, c
     }
   });
   return out;
+}
+
+// The numbers of column c from row `first` into vec[1..].
+ColumnRead readnumbers(const DataSheet& sheet, int c, int first, TarrayD& vec, const TaskContext* task = nullptr)
+{
+  return readcells(sheet, c, first, first + highindex(vec) - 1,
+                   [&](int r) -> double& { return vec[static_cast<std::size_t>(r - first + 1)]; }, task);
 }
 
 void datarows(const DataSheet& sheet, const SheetSelection& sel, int& from, int& to)
@@ -496,7 +504,6 @@ bool readarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr
   a->firstcol = taken.front();
   a->numrows = bottom - top + 1;
   const int n = a->numrows;
-  for (int k = 1; k <= 6; ++k) a->groupnums(k).assign(static_cast<std::size_t>(n) + 1, 0);
   const TaskContext* task = TaskContext::current();
   rowattributes(sheet, top, n, a->rownames, a->rowsymbols, a->rowcolors, task);
   if (stopasked(task)) {
@@ -513,22 +520,46 @@ bool readarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr
     a->datatypes << sheet.cell(1, c);
     valuecols.push_back(c);
   }
-  std::vector<TarrayD> values(valuecols.size());
-  std::vector<ColumnRead> reads(valuecols.size());
-  // The columns are independent: large selections are read on several threads.
-  const auto readcolumn = [&](int k) {
-    values[static_cast<std::size_t>(k)] = newvector(n);
-    reads[static_cast<std::size_t>(k)] =
-        readnumbers(sheet, valuecols[static_cast<std::size_t>(k)], top, values[static_cast<std::size_t>(k)], task);
-  };
-  parallelfor(static_cast<int>(valuecols.size()), readcolumn, cellwork * n);
+  // The numbers go straight into the matrix rows, a slice of rows at a time on several threads:
+  // columns read apart first would be a second copy of the selection. The reads of a column are
+  // joined in row order, so the first bad cell is the one a single pass would meet.
+  const int m = a->numcolumns;
+  a->datacolnums = newivector(m);
+  for (int j = 1; j <= m; ++j) a->datacolnums[static_cast<std::size_t>(j)] = valuecols[static_cast<std::size_t>(j - 1)];
+  a->arr = newmatrix(n, m);
+  // Slices of rows, and of columns too when the rows are few, so that a wide selection keeps
+  // the threads busy.
+  constexpr int slicerows = 1024;
+  const int slices = (n + slicerows - 1) / slicerows;
+  const int bands = std::clamp((64 + slices - 1) / slices, 1, std::max(m, 1));
+  std::vector<std::vector<ColumnRead>> slicereads(static_cast<std::size_t>(slices), std::vector<ColumnRead>(valuecols.size()));
+  parallelfor(
+      slices * bands,
+      [&](int t) {
+        const int slice = t / bands, band = t % bands;
+        const int i0 = 1 + slice * slicerows, i1 = std::min(n, i0 + slicerows - 1);
+        const std::size_t k0 = static_cast<std::size_t>(band) * valuecols.size() / static_cast<std::size_t>(bands);
+        const std::size_t k1 = static_cast<std::size_t>(band + 1) * valuecols.size() / static_cast<std::size_t>(bands);
+        for (std::size_t k = k0; k < k1; ++k)
+          slicereads[static_cast<std::size_t>(slice)][k] =
+              readcells(sheet, valuecols[k], top + i0 - 1, top + i1 - 1,
+                        [&](int r) -> double& { return a->arr[static_cast<std::size_t>(r - top + 1)][k + 1]; }, task);
+      },
+      cellwork * std::min(n, slicerows) * static_cast<double>(valuecols.size()) / bands);
   if (stopasked(task)) {
     freearray(a);
     return false;
   }
   bool anyvalid = false;
   for (std::size_t k = 0; k < valuecols.size(); ++k) {
-    const ColumnRead& read = reads[k];
+    ColumnRead read;
+    for (const std::vector<ColumnRead>& slice : slicereads) {
+      read.known += slice[k].known;
+      if (read.badrow < 0 && slice[k].badrow >= 0) {
+        read.badrow = slice[k].badrow;
+        read.badtext = slice[k].badtext;
+      }
+    }
     if (read.badrow >= 0) {
       refusal(invalidvalue(read, sheet, sheet.cell(2, valuecols[k]), rows));
       freearray(a);
@@ -540,16 +571,6 @@ bool readarray(const DataSheet& sheet, const SheetSelection& sel, TmyarrayP& arr
     refusal(QStringLiteral("No valid data in array"));
     freearray(a);
     return false;
-  }
-
-  const int m = a->numcolumns;
-  a->datacolnums = newivector(m);
-  a->arr = newmatrix(n, m);
-  for (int j = 1; j <= m; ++j) a->datacolnums[static_cast<std::size_t>(j)] = valuecols[static_cast<std::size_t>(j - 1)];
-  // Row by row: each matrix row is its own allocation.
-  for (int i = 1; i <= n; ++i) {
-    TarrayD& row = a->arr[static_cast<std::size_t>(i)];
-    for (int j = 1; j <= m; ++j) row[static_cast<std::size_t>(j)] = values[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(i)];
   }
 
   // The count of group columns is refused before any of their cells.

@@ -19,6 +19,8 @@ struct Tmyarray {
   TarrayDD arr;                 // numrows + 1 rows of numcolumns + 1 values; missing 2147483647.0
   QStringList rownames, rowsymbols, colnames, datatypes;
   QStringList group1names, group2names, group3names, group4names, group5names, group6names;
+  // Groups 1 and 2 always hold a number per row (one group "All" without a group column);
+  // groups 3 to 6 are empty beyond the group columns read.
   TarrayI group1nums, group2nums, group3nums, group4nums, group5nums, group6nums;
   TarrayI datacolnums;          // sheet column of each matrix column
   TarrayCol rowcolors;

@@ -9,6 +9,7 @@
 #include <QThread>
 #include <atomic>
 #include <limits>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -109,7 +110,10 @@ TEST(CellGridModel, KeepsCellsAcrossResizeAndCopiesAsText)
 TEST(CellGridModel, AResizeInATaskStopsWithTheGridAsItWas)
 {
   CellGrid grid;
-  grid.setSize(2, 2);
+  // Texts in most cells: a larger grid lays its cells out, as texts are a good share of them.
+  grid.setSize(200, 200);
+  for (int r = 0; r < 200; ++r)
+    for (int c = 0; c < 200; ++c) grid.setCell(r, c, QStringLiteral("t"));
   grid.setCell(1, 0, QStringLiteral("A"));
   grid.setNumbers(1, 1, 1, 1, {3.5}, 5);
   const QString before = gridtotext(grid);
@@ -117,7 +121,7 @@ TEST(CellGridModel, AResizeInATaskStopsWithTheGridAsItWas)
   int asked = 0;
   EXPECT_FALSE(grid.setSize(1000, 1000, [&](double) { return ++asked < 3; }));
   EXPECT_EQ(asked, 3);
-  EXPECT_EQ(grid.rows(), 2);
+  EXPECT_EQ(grid.rows(), 200);
   EXPECT_EQ(gridtotext(grid), before);
   asked = 0;
   double last = -1;
@@ -399,3 +403,74 @@ TEST(CellGridModel, PairwiseGridColoursTheMarkedPairsOnly)
 }
 
 } // namespace
+
+// Texts held apart until they are a good share of the cells, then cell by cell: whichever way a
+// grid holds them, it reads what was written, across resizes, blocks and clears, on grids on
+// either side of every threshold.
+TEST(CellGridModel, TextsReadAlikeHoweverTheGridHoldsThem)
+{
+  struct Shape {
+    int rows, cols;
+  };
+  for (const Shape shape : {Shape{20, 20}, Shape{100, 60}, Shape{400, 300}, Shape{2100, 2000}}) {
+    // A grid beyond the few million cells laid out one by one holds its texts apart anyway: a
+    // sparse filling of it is enough.
+    const bool huge = static_cast<long long>(shape.rows) * shape.cols > (1LL << 22);
+    for (const int every : {1, 7, 40, 997}) {
+      if (huge && every < 997) continue;
+      SCOPED_TRACE(QStringLiteral("%1 x %2, every %3th cell").arg(shape.rows).arg(shape.cols).arg(every).toStdString());
+      CellGrid grid;
+      std::map<std::pair<int, int>, QString> want;
+      const auto put = [&](int r, int c, const QString& t) {
+        grid.setCell(r, c, t);
+        if (t.isEmpty()) want.erase({r, c});
+        else want[{r, c}] = t;
+      };
+      const auto check = [&] {
+        long long seen = 0;
+        for (const auto& [at, t] : want) {
+          ASSERT_EQ(grid.cell(at.first, at.second), t) << at.first << "," << at.second;
+          ++seen;
+        }
+        // Every other cell is empty: a sample across the grid, and the count of all texts.
+        for (int r = 0; r < grid.rows(); r += std::max(1, grid.rows() / 37))
+          for (int c = 0; c < grid.cols(); c += std::max(1, grid.cols() / 23))
+            if (!want.count({r, c})) {
+              ASSERT_TRUE(grid.cell(r, c).isEmpty()) << r << "," << c;
+            }
+        EXPECT_EQ(seen, static_cast<long long>(want.size()));
+      };
+      grid.setSize(shape.rows, shape.cols);
+      long long k = 0;
+      for (int r = 0; r < shape.rows; ++r)
+        for (int c = 0; c < shape.cols; ++c, ++k)
+          if (k % every == 0) put(r, c, QStringLiteral("%1:%2").arg(r).arg(c));
+      put(0, 0, QString()); // an emptied cell
+      check();
+      // Larger, then smaller: the texts inside stay.
+      grid.setSize(shape.rows + 3, shape.cols + 2);
+      put(shape.rows + 2, shape.cols + 1, QStringLiteral("corner"));
+      check();
+      grid.setSize(shape.rows / 2 + 1, shape.cols / 2 + 1);
+      std::erase_if(want, [&](const auto& e) { return e.first.first >= grid.rows() || e.first.second >= grid.cols(); });
+      check();
+      // A block over most of the grid, texts around and over it.
+      const int br = grid.rows() - 1, bc = grid.cols() - 1;
+      grid.setTexts(1, 1, br, bc, [](int i, int j, char) { return QStringLiteral("b%1.%2").arg(i).arg(j); });
+      for (int r = 1; r <= br; ++r)
+        for (int c = 1; c <= bc; ++c) want[{r, c}] = QStringLiteral("b%1.%2").arg(r - 1).arg(c - 1);
+      put(0, 1, QStringLiteral("head"));
+      put(br, bc, QStringLiteral("over"));
+      check();
+      grid.clear();
+      want.clear();
+      check();
+      // Filled again cell by cell after the block has gone.
+      for (int r = 0; r < grid.rows(); ++r)
+        for (int c = 0; c < grid.cols(); ++c)
+          if (!huge || (r * grid.cols() + c) % every == 0) put(r, c, QString::number(r * grid.cols() + c));
+      check();
+    }
+  }
+}
+

@@ -434,6 +434,57 @@ TEST_F(Readers, LargeSelectionsReadAlikeOnAnyThreadCount)
 }
 
 
+// A large selection is read in slices of rows, and of columns when the rows are few: whatever
+// slice meets it first, the bad cell named is the column's topmost, and what the column needs
+// counts the numbers of all its slices.
+TEST_F(Readers, SlicesOfALargeSelectionJudgeAColumnAsOnePass)
+{
+  const QString numeric = QStringLiteral(": a numeric column holds numbers, and an empty cell or \"?\" marks a missing value");
+  const QString labels = QStringLiteral(": a column of group labels needs the type Group");
+  const int rows = 5000;
+  sheet.setsize(3 + rows, 7);
+  struct Case {
+    std::vector<std::pair<int, const char*>> cells; // column D (row, text); the rest empty
+    int named;                                      // the row named
+    bool numbers;
+  } cases[] = {
+      {{{4000, "x"}, {30, "y"}, {4990, "1"}}, 30, true},  // the upper bad cell, in the first slice
+      {{{10, "ab"}, {4500, "2.5"}}, 10, true},            // the only number far below the text
+      {{{2100, "bx"}, {3200, "cx"}}, 2100, false},        // no number anywhere
+      {{{4999, "z"}, {5, "3"}}, 4999, true},              // the only bad cell in the last slice
+  };
+  for (const int threads : {1, 8}) {
+    setworkerthreads(threads);
+    for (const Case& c : cases) {
+      sheet.beginbatch();
+      for (int r = 3; r < 3 + rows; ++r) sheet.setcell(r, 4, QString());
+      for (const auto& [row, text] : c.cells) sheet.setcell(row, 4, QString::fromLatin1(text));
+      sheet.endbatch();
+      const QString want = QStringLiteral("Invalid value \"%1\" in row %2 column D")
+                               .arg(sheet.cell(c.named, 4), QString::number(c.named - 2)) +
+                           (c.numbers ? numeric : labels);
+      sheet.setcell(2, 4, QStringLiteral("D"));
+      EXPECT_EQ(readarray(SheetSelection::range(3, 4, 2 + rows, 4)), QStringList{want}) << threads << " " << c.named;
+    }
+  }
+  // Few rows and many columns: read in bands of columns, alike on any thread count.
+  const int wide = 3000;
+  sheet.setsize(6, 4 + wide);
+  sheet.beginbatch();
+  for (int r = 3; r < 6; ++r)
+    for (int j = 0; j < wide; ++j) sheet.setcell(r, 4 + j, (r + j) % 11 ? QString::number(r * 10000 + j) : QString());
+  sheet.endbatch();
+  for (const int threads : {1, 8}) {
+    setworkerthreads(threads);
+    ASSERT_TRUE(readarray(SheetSelection::range(3, 4, 5, 3 + wide)).isEmpty());
+    ASSERT_EQ(arr->numcolumns, wide);
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= wide; ++j)
+        ASSERT_EQ(arr->arr[i][j], (i + 2 + j - 1) % 11 ? (i + 2) * 10000.0 + j - 1 : MISSING_VALUE) << i << "," << j;
+  }
+  setworkerthreads(0);
+}
+
 // Rows picked with Ctrl on their headers: every reader takes those rows alone, as if they stood
 // one below the other, and tells the sheet row of each; a text in a row between is not read.
 TEST_F(Readers, RowsPickedApartAreReadAlone)
