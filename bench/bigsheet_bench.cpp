@@ -8,10 +8,12 @@
 // a pasted cell takes in the sheet.
 // QARN_BIGSHEET_ONLY (commands by name, separated by commas, e.g. "pca,ca") runs those alone after
 // the paste that fills the sheet, and skips the closing cycles.
+// BM_multivariate does the same for every window of the Multivariate menu (see there).
 // bench/peers/bigsheet_peer.sh runs rounds of it beside R's data.table doing the same sort and
 // write (bench/peers/bigsheet_peer.R).
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -280,7 +282,7 @@ enum class Layout {
   Numbers,
   Groups2,      // a group column of two groups in turn
   Groups3,      // of three
-  Crossed,      // two group columns, of two and three groups in turn
+  Crossed,      // two group columns, of two and four groups, every combination as often
   Unreplicated, // two group columns, every combination of their levels once (50 levels of the second)
   Blocks,       // a group column: the first half of the rows "a", the second "b" (the same objects twice)
   Calibration,  // the first column known for the first 80 % of the rows only
@@ -293,6 +295,8 @@ struct Member {
   Layout layout;
   bool square;                  // its matrix is between all rows: 2,000 of them
   const char* answer = nullptr; // the answer to the menu command's input box
+  const char* button = nullptr; // the button that computes, clicked after the menu item
+  int rows = 0;                 // rows of its own (0: as `square` says)
 };
 
 // The windows run, and how many rows a window whose matrix is between all rows takes.
@@ -301,7 +305,8 @@ const std::vector<Member>& members()
   static const std::vector<Member> all = {
       {"MenuItemPCA", Layout::Numbers, false},
       {"MenuItemPCoA", Layout::Numbers, true},
-      {"MenuItemNMDS", Layout::Numbers, true},
+      // Its iterations over 2,000 rows take a minute.
+      {"MenuItemNMDS", Layout::Numbers, true, nullptr, "recomputeButton", 1000},
       {"MenuItemCA", Layout::Numbers, false},
       {"MenuItemDetrend", Layout::Numbers, false},
       {"MenuItemCCA", Layout::Numbers, false, "2"},
@@ -311,8 +316,9 @@ const std::vector<Member>& members()
       {"MenuItemCABFAC", Layout::Numbers, false},
       {"MenuItemClassicCluster", Layout::Numbers, true},
       {"MenuItemNeighbourJoin", Layout::Numbers, true},
-      {"MenuItemKmeans", Layout::Numbers, false},
-      {"MenuItemMultinorm", Layout::Numbers, false},
+      {"MenuItemKmeans", Layout::Numbers, false, "5"},
+      // Its sums are over every pair of rows, its memory as the rows.
+      {"MenuItemMultinorm", Layout::Numbers, false, nullptr, nullptr, 20000},
       {"MenuItemBoxM", Layout::Groups2, false},
       {"MenuItemMANOVA", Layout::Groups3, false},
       {"MenuItemOneANOSIM", Layout::Groups2, true},
@@ -320,11 +326,12 @@ const std::vector<Member>& members()
       {"MenuItemTwoANOSIM", Layout::Crossed, true},
       {"MenuItemtwowayANOSIMnorep", Layout::Unreplicated, true},
       {"MenuItemTwoPermanova", Layout::Crossed, true},
-      {"MenuItemMantel", Layout::Blocks, true},
+      {"MenuItemMantel", Layout::Blocks, true, nullptr, "recomputeButton"},
       {"MenuItemSimper", Layout::Groups2, true},
       {"MenuPairhotel", Layout::Groups2, false},
       {"MenuItemMAT", Layout::Calibration, true},
-      {"MenuItemWAPLS", Layout::Calibration, false},
+      // Its cross-validation leaves out every row in turn, its memory as the rows.
+      {"MenuItemWAPLS", Layout::Calibration, false, nullptr, nullptr, 20000},
       {"MenuItemSimilarity", Layout::Numbers, true},
       {"MenuItemGenetic", Layout::Codes, true},
   };
@@ -363,7 +370,7 @@ int fillmembersheet(TmainForm& m, Layout layout, int rows)
       switch (layout) {
         case Layout::Groups2: v = std::string(1, static_cast<char>('a' + r % 2)); break;
         case Layout::Groups3: v = std::string(1, static_cast<char>('a' + r % 3)); break;
-        case Layout::Crossed: v = std::string(1, static_cast<char>('a' + r % (2 + c))); break;
+        case Layout::Crossed: v = std::string(1, static_cast<char>('a' + (c ? r / 2 % 4 : r % 2))); break;
         case Layout::Unreplicated: v = (c ? "b" : "a") + std::to_string(c ? r % 50 : r / 50); break;
         default: v = r < rows / 2 ? "a" : "b"; break;
       }
@@ -387,7 +394,8 @@ int fillmembersheet(TmainForm& m, Layout layout, int rows)
 // Every window of the Multivariate menu run twice through the menu (first and second run) on a
 // tall sheet of the numbers above: `rows` rows of ten columns, and 2,000 rows for a window whose
 // matrix is between all rows (distances, clustering, PCoA, NMDS, the ANOSIM tests...), whose peak
-// is given over the numbers it reads and over those and its n x n matrix of doubles (8 n^2 bytes).
+// is given over the numbers it reads and over those and its n x n matrix of doubles (8 n^2 bytes);
+// a window whose time grows as the square of the rows but not its memory has rows of its own.
 // The numbers read are 8 bytes a selected cell (group columns included). A window still busy after a minute is
 // stopped and reported. A window of the menu neither in members() nor in notrun() ends the
 // benchmark with an error naming it; QARN_BIGSHEET_ONLY (items by name, "MenuItem" left out or
@@ -432,17 +440,21 @@ void BM_multivariate(benchmark::State& state)
         continue;
       }
       if (!wanted(item)) continue;
-      const int rows = member->square ? square : tall;
+      const int rows = member->rows > 0 ? member->rows : member->square ? square : tall;
       const int cols = fillmembersheet(*m, member->layout, rows);
       const double read = 8.0 * rows * cols, matrix = 8.0 * rows * rows;
       dialogs->answer = member->answer;
       for (int again = 0; again < 2; ++again) {
         dialogs->said.clear();
         QElapsedTimer clock;
-        bool overdue = false;
+        bool overdue = false, nobutton = false;
         const Run run = timed([&] {
           clock.start();
           if (auto* a = m->findChild<QAction*>(item)) a->trigger();
+          if (!member->button) return;
+          QAbstractButton* b = openwindow() ? openwindow()->findChild<QAbstractButton*>(QString::fromLatin1(member->button)) : nullptr;
+          if (b) b->click();
+          else nobutton = true;
         }, [&] {
           bool busy = false;
           for (QWidget* w : openforms())
@@ -470,7 +482,8 @@ void BM_multivariate(benchmark::State& state)
         std::snprintf(figures, sizeof figures, "), %lld graphs drawn on the UI thread", run.passes);
         line += figures;
         QString fault;
-        if (overdue) fault = QStringLiteral("still busy after %1 s, stopped").arg(limit / 1000);
+        if (nobutton) fault = QStringLiteral("no button %1").arg(QString::fromLatin1(member->button));
+        else if (overdue) fault = QStringLiteral("still busy after %1 s, stopped").arg(limit / 1000);
         else if (!openwindow()) fault = QStringLiteral("no window open");
         if (!dialogs->said.isEmpty()) line += "; said: " + dialogs->said.join(QStringLiteral("; ")).left(200).toStdString();
         if (!fault.isEmpty()) {
