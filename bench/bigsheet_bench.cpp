@@ -425,6 +425,9 @@ void BM_multivariate(benchmark::State& state)
   for (auto _ : state) {
     QStringList missing, faults;
     std::set<QString> inmenu;
+    // The higher peak of the two runs of each window over what it reads (with its matrix where it
+    // has one between all rows).
+    std::vector<std::pair<std::string, double>> peaks;
     for (const MenuEntry& e : menuentries()) {
       const QString item = QString::fromLatin1(e.field);
       if (!QString::fromLatin1(e.path).startsWith(QLatin1String("Multivariate>"))) continue;
@@ -444,6 +447,7 @@ void BM_multivariate(benchmark::State& state)
       const int cols = fillmembersheet(*m, member->layout, rows);
       const double read = 8.0 * rows * cols, matrix = 8.0 * rows * rows;
       dialogs->answer = member->answer;
+      double highest = 0;
       for (int again = 0; again < 2; ++again) {
         dialogs->said.clear();
         QElapsedTimer clock;
@@ -467,6 +471,7 @@ void BM_multivariate(benchmark::State& state)
             }
           return busy;
         });
+        highest = std::max(highest, run.peak);
         const std::string key = std::string(e.field) + (again ? "_2" : "_1");
         state.counters[key + "_hold"] = run.hold;
         state.counters[key + "_peakx"] = run.peak / read;
@@ -493,7 +498,18 @@ void BM_multivariate(benchmark::State& state)
         std::fprintf(stderr, "%s\n", line.c_str());
       }
       dialogs->answer = nullptr;
+      peaks.emplace_back(e.field, highest / (member->square ? read + matrix : read));
       closewindows(m);
+    }
+    for (const double above : {6.0, 4.0}) {
+      std::string list;
+      for (const auto& [item, x] : peaks)
+        if (x > above) {
+          char figure[32];
+          std::snprintf(figure, sizeof figure, " %.2f", x);
+          list += (list.empty() ? " " : ", ") + item + figure;
+        }
+      std::fprintf(stderr, "Peak above %.0f x what it reads (with its matrix between all rows):%s\n", above, list.empty() ? " none" : list.c_str());
     }
     for (const Member& x : members())
       if (!inmenu.count(QString::fromLatin1(x.item))) missing << QString::fromLatin1(x.item) + QStringLiteral(" (not in the menu)");
