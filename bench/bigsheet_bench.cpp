@@ -8,10 +8,12 @@
 // a pasted cell takes in the sheet.
 // QARN_BIGSHEET_ONLY (commands by name, separated by commas, e.g. "pca,ca") runs those alone after
 // the paste that fills the sheet, and skips the closing cycles.
+// BM_multivariate does the same for every window of the Multivariate menu (see there).
 // bench/peers/bigsheet_peer.sh runs rounds of it beside R's data.table doing the same sort and
 // write (bench/peers/bigsheet_peer.R).
 #include <benchmark/benchmark.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -19,17 +21,24 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 
 #include "app/mainForm.h"
+#include "app/menudispatch.h"
 #include "benchwindows.h"
 #include "widgets/AnalysisForm.h"
 #include "widgets/GraphView.h"
 #include "workbench/heap.h"
+#include "workbench/sheetgrid.h"
 
 namespace {
 
@@ -50,18 +59,32 @@ long long statusbytes(const char* field)
 }
 void resetpeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
 
-// The block of numbers the sheet gets, as clipboard text: whole numbers and decimals, as loggers
-// write them.
+// The numbers the sheets get, cell by cell along the rows: whole numbers and decimals, as loggers
+// write them, the same every run.
+class NumberCells {
+public:
+  // The text of the next cell, in column `c`, into `cell`; its length.
+  int next(int c, char (&cell)[32])
+  {
+    x = x * 1664525u + 1013904223u;
+    return c % 2 ? std::snprintf(cell, sizeof cell, "%u", x % 100000) : std::snprintf(cell, sizeof cell, "%.3f", (x % 1000000) / 1000.0);
+  }
+  std::uint32_t last() const { return x; }
+
+private:
+  std::uint32_t x = 7;
+};
+
+// The block of numbers the sheet gets, as clipboard text.
 QString numbers(int rows, int cols)
 {
   std::string text;
   text.reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>(cols) * 8);
-  std::uint32_t x = 7;
+  NumberCells cells;
   char cell[32];
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
-      x = x * 1664525u + 1013904223u;
-      const int n = c % 2 ? std::snprintf(cell, sizeof cell, "%u", x % 100000) : std::snprintf(cell, sizeof cell, "%.3f", (x % 1000000) / 1000.0);
+      const int n = cells.next(c, cell);
       if (c > 0) text += '\t';
       text.append(cell, static_cast<std::size_t>(n));
     }
@@ -113,11 +136,28 @@ public:
     if (selected) *selected = type;
     return file;
   }
+  // The answer to an input box (none: its own text), and the messages said meanwhile.
+  std::optional<QString> input(const QString& caption, const QString& prompt, const QString& text) override
+  {
+    return answer ? QString::fromLatin1(answer) : YesDialogs::input(caption, prompt, text);
+  }
+  void message(Kind, const QString& text) override { said << text; }
   QString type;
+  const char* answer = nullptr;
+  QStringList said;
 
 private:
   QString file;
 };
+
+// Closes every window but the main one and frees them.
+void closewindows(TmainForm* m)
+{
+  for (QWidget* w : openforms())
+    if (w != m) w->close();
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 void BM_bigsheet(benchmark::State& state)
 {
@@ -211,10 +251,7 @@ void BM_bigsheet(benchmark::State& state)
       }
     // Windows opened and closed again: the memory of each goes back when it is freed.
     for (int cycle = 1; cycle <= 3 && only.isEmpty(); ++cycle) {
-      for (QWidget* w : openforms())
-        if (w != m) w->close();
-      QApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      closewindows(m);
       // What is freed off the UI thread has a moment to go.
       QElapsedTimer settle;
       settle.start();
@@ -238,5 +275,252 @@ void BM_bigsheet(benchmark::State& state)
 }
 // One run a process: the first run of each command is what the user meets.
 BENCHMARK(BM_bigsheet)->ArgName("wide")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The selections the windows of the Multivariate menu read: ten columns of the numbers above, after
+// one or two group columns where the window compares groups, as the window task table has them.
+enum class Layout {
+  Numbers,
+  Groups2,      // a group column of two groups in turn
+  Groups3,      // of three
+  Crossed,      // two group columns, of two and four groups, every combination as often
+  Unreplicated, // two group columns, every combination of their levels once (50 levels of the second)
+  Blocks,       // a group column: the first half of the rows "a", the second "b" (the same objects twice)
+  Calibration,  // the first column known for the first 80 % of the rows only
+  Codes,        // aligned sequences: codes 1..4
+  Presence,     // 0 and 1
+};
+
+struct Member {
+  const char* item;
+  Layout layout;
+  bool square;                  // its matrix is between all rows: 2,000 of them
+  const char* answer = nullptr; // the answer to the menu command's input box
+  const char* button = nullptr; // the button that computes, clicked after the menu item
+  int rows = 0;                 // rows of its own (0: as `square` says)
+};
+
+// The windows run, and how many rows a window whose matrix is between all rows takes.
+const std::vector<Member>& members()
+{
+  static const std::vector<Member> all = {
+      {"MenuItemPCA", Layout::Numbers, false},
+      {"MenuItemPCoA", Layout::Numbers, true},
+      // Its iterations over 2,000 rows take a minute.
+      {"MenuItemNMDS", Layout::Numbers, true, nullptr, "recomputeButton", 1000},
+      {"MenuItemCA", Layout::Numbers, false},
+      {"MenuItemDetrend", Layout::Numbers, false},
+      {"MenuItemCCA", Layout::Numbers, false, "2"},
+      {"MenuItemSeriation", Layout::Presence, false},
+      {"MenuItemDiscrim", Layout::Groups3, false},
+      {"MenuItemPLS", Layout::Numbers, false, "3"},
+      {"MenuItemCABFAC", Layout::Numbers, false},
+      {"MenuItemClassicCluster", Layout::Numbers, true},
+      {"MenuItemNeighbourJoin", Layout::Numbers, true},
+      {"MenuItemKmeans", Layout::Numbers, false, "5"},
+      // Its sums are over every pair of rows, its memory as the rows.
+      {"MenuItemMultinorm", Layout::Numbers, false, nullptr, nullptr, 20000},
+      {"MenuItemBoxM", Layout::Groups2, false},
+      {"MenuItemMANOVA", Layout::Groups3, false},
+      {"MenuItemOneANOSIM", Layout::Groups2, true},
+      {"MenuItemOnePermanova", Layout::Groups2, true},
+      {"MenuItemTwoANOSIM", Layout::Crossed, true},
+      {"MenuItemtwowayANOSIMnorep", Layout::Unreplicated, true},
+      {"MenuItemTwoPermanova", Layout::Crossed, true},
+      {"MenuItemMantel", Layout::Blocks, true, nullptr, "recomputeButton"},
+      {"MenuItemSimper", Layout::Groups2, true},
+      {"MenuPairhotel", Layout::Groups2, false},
+      {"MenuItemMAT", Layout::Calibration, true},
+      // Its cross-validation leaves out every row in turn, its memory as the rows.
+      {"MenuItemWAPLS", Layout::Calibration, false, nullptr, nullptr, 20000},
+      {"MenuItemSimilarity", Layout::Numbers, true},
+      {"MenuItemGenetic", Layout::Codes, true},
+  };
+  return all;
+}
+
+// The windows of the menu not run, each with its reason.
+const std::vector<std::pair<const char*, const char*>>& notrun()
+{
+  static const std::vector<std::pair<const char*, const char*>> all = {
+      {"MenuItemCabrecon", "reads a transfer function file written by the CABFAC window besides the sheet (a file dialog)"},
+  };
+  return all;
+}
+
+// Rows 3.. of the layout's columns from column 4 (named c1.., a group column marked in row 1),
+// written straight into the sheet's grid and selected; the number of columns.
+int fillmembersheet(TmainForm& m, Layout layout, int rows)
+{
+  constexpr int numbercols = 10;
+  const int lead = layout == Layout::Groups2 || layout == Layout::Groups3 || layout == Layout::Blocks ? 1
+                   : layout == Layout::Crossed || layout == Layout::Unreplicated                     ? 2
+                                                                                                     : 0;
+  const int cols = lead + numbercols;
+  SheetGrid g(rows + 3, cols + 5);
+  for (int c = 0; c < cols; ++c) {
+    g.setcell(1, 4 + c, c < lead ? "Group" : "");
+    g.setcell(2, 4 + c, "c" + std::to_string(c + 1));
+  }
+  NumberCells cells;
+  char cell[32];
+  for (int r = 0; r < rows; ++r) {
+    g.setcell(3 + r, 3, "r" + std::to_string(r + 1));
+    for (int c = 0; c < lead; ++c) {
+      std::string v;
+      switch (layout) {
+        case Layout::Groups2: v = std::string(1, static_cast<char>('a' + r % 2)); break;
+        case Layout::Groups3: v = std::string(1, static_cast<char>('a' + r % 3)); break;
+        case Layout::Crossed: v = std::string(1, static_cast<char>('a' + (c ? r / 2 % 4 : r % 2))); break;
+        case Layout::Unreplicated: v = (c ? "b" : "a") + std::to_string(c ? r % 50 : r / 50); break;
+        default: v = r < rows / 2 ? "a" : "b"; break;
+      }
+      g.setcell(3 + r, 4 + c, v);
+    }
+    for (int c = 0; c < numbercols; ++c) {
+      const int n = cells.next(c, cell);
+      std::string_view v(cell, static_cast<std::size_t>(n));
+      std::string own;
+      if (layout == Layout::Codes) v = own = std::to_string(1 + (cells.last() >> 8) % 4);
+      else if (layout == Layout::Presence) v = (cells.last() >> 8) % 3 ? "0" : "1";
+      else if (layout == Layout::Calibration && c == 0 && r >= rows * 4 / 5) v = {};
+      g.setcell(3 + r, 4 + lead + c, v);
+    }
+  }
+  m.sheet.setgrid(g);
+  m.selectrange(3, 4, rows + 2, cols + 3);
+  return cols;
+}
+
+// Every window of the Multivariate menu run twice through the menu (first and second run) on a
+// tall sheet of the numbers above: `rows` rows of ten columns, and 2,000 rows for a window whose
+// matrix is between all rows (distances, clustering, PCoA, NMDS, the ANOSIM tests...), whose peak
+// is given over the numbers it reads and over those and its n x n matrix of doubles (8 n^2 bytes);
+// a window whose time grows as the square of the rows but not its memory has rows of its own.
+// The numbers read are 8 bytes a selected cell (group columns included). A window still busy after a minute is
+// stopped and reported. A window of the menu neither in members() nor in notrun() ends the
+// benchmark with an error naming it; QARN_BIGSHEET_ONLY (items by name, "MenuItem" left out or
+// not, e.g. "pca,kmeans") runs those alone.
+void BM_multivariate(benchmark::State& state)
+{
+  const int tall = static_cast<int>(state.range(0)), square = 2000;
+  constexpr qint64 limit = 60000;
+  TmainForm* m = wholenumberwindow("bigsheet_bench", 10, 2);
+  auto owned = std::make_unique<SaveDialogs>(QString());
+  SaveDialogs* dialogs = owned.get();
+  installDialogs(std::move(owned));
+  m->resize(1200, 900);
+  m->show();
+  QApplication::processEvents();
+  const char* onlyvar = std::getenv("QARN_BIGSHEET_ONLY");
+  const QStringList only = onlyvar ? QString::fromLatin1(onlyvar).toLower().split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
+  const auto wanted = [&only](const QString& item) {
+    QString name = item.toLower();
+    for (const char* prefix : {"menuitem", "menu"})
+      if (name.startsWith(QLatin1String(prefix))) {
+        name = name.mid(static_cast<qsizetype>(std::strlen(prefix)));
+        break;
+      }
+    return only.isEmpty() || only.contains(name) || only.contains(item.toLower());
+  };
+  for (auto _ : state) {
+    QStringList missing, faults;
+    std::set<QString> inmenu;
+    // The higher peak of the two runs of each window over what it reads (with its matrix where it
+    // has one between all rows).
+    std::vector<std::pair<std::string, double>> peaks;
+    for (const MenuEntry& e : menuentries()) {
+      const QString item = QString::fromLatin1(e.field);
+      if (!QString::fromLatin1(e.path).startsWith(QLatin1String("Multivariate>"))) continue;
+      inmenu.insert(item);
+      const auto member = std::find_if(members().begin(), members().end(), [&](const Member& x) { return item == QLatin1String(x.item); });
+      const auto listed = std::find_if(notrun().begin(), notrun().end(), [&](const auto& x) { return item == QLatin1String(x.first); });
+      if (listed != notrun().end()) {
+        std::fprintf(stderr, "%s: not run, %s\n", e.field, listed->second);
+        continue;
+      }
+      if (member == members().end()) {
+        missing << item;
+        continue;
+      }
+      if (!wanted(item)) continue;
+      const int rows = member->rows > 0 ? member->rows : member->square ? square : tall;
+      const int cols = fillmembersheet(*m, member->layout, rows);
+      const double read = 8.0 * rows * cols, matrix = 8.0 * rows * rows;
+      dialogs->answer = member->answer;
+      double highest = 0;
+      for (int again = 0; again < 2; ++again) {
+        dialogs->said.clear();
+        QElapsedTimer clock;
+        bool overdue = false, nobutton = false;
+        const Run run = timed([&] {
+          clock.start();
+          if (auto* a = m->findChild<QAction*>(item)) a->trigger();
+          if (!member->button) return;
+          QAbstractButton* b = openwindow() ? openwindow()->findChild<QAbstractButton*>(QString::fromLatin1(member->button)) : nullptr;
+          if (b) b->click();
+          else nobutton = true;
+        }, [&] {
+          bool busy = false;
+          for (QWidget* w : openforms())
+            if (auto* f = qobject_cast<AnalysisForm*>(w); f && f->busy()) {
+              busy = true;
+              if (clock.elapsed() > limit) {
+                overdue = true;
+                f->canceltask();
+              }
+            }
+          return busy;
+        });
+        highest = std::max(highest, run.peak);
+        const std::string key = std::string(e.field) + (again ? "_2" : "_1");
+        state.counters[key + "_hold"] = run.hold;
+        state.counters[key + "_peakx"] = run.peak / read;
+        std::string line = std::to_string(rows) + "x" + std::to_string(cols) + " " + e.field + " run " + std::to_string(again + 1);
+        char figures[256];
+        std::snprintf(figures, sizeof figures, ": hold %.3f s, all %.3f s, peak +%.0f MB (%.2f x the numbers", run.hold, run.seconds,
+                      run.peak / 1e6, run.peak / read);
+        line += figures;
+        if (member->square) {
+          std::snprintf(figures, sizeof figures, ", %.2f x the numbers and the %d x %d matrix", run.peak / (read + matrix), rows, rows);
+          line += figures;
+        }
+        std::snprintf(figures, sizeof figures, "), %lld graphs drawn on the UI thread", run.passes);
+        line += figures;
+        QString fault;
+        if (nobutton) fault = QStringLiteral("no button %1").arg(QString::fromLatin1(member->button));
+        else if (overdue) fault = QStringLiteral("still busy after %1 s, stopped").arg(limit / 1000);
+        else if (!openwindow()) fault = QStringLiteral("no window open");
+        if (!dialogs->said.isEmpty()) line += "; said: " + dialogs->said.join(QStringLiteral("; ")).left(200).toStdString();
+        if (!fault.isEmpty()) {
+          line += "; " + fault.toStdString();
+          faults << item + QStringLiteral(": ") + fault;
+        }
+        std::fprintf(stderr, "%s\n", line.c_str());
+      }
+      dialogs->answer = nullptr;
+      peaks.emplace_back(e.field, highest / (member->square ? read + matrix : read));
+      closewindows(m);
+    }
+    for (const double above : {6.0, 4.0}) {
+      std::string list;
+      for (const auto& [item, x] : peaks)
+        if (x > above) {
+          char figure[32];
+          std::snprintf(figure, sizeof figure, " %.2f", x);
+          list += (list.empty() ? " " : ", ") + item + figure;
+        }
+      std::fprintf(stderr, "Peak above %.0f x what it reads (with its matrix between all rows):%s\n", above, list.empty() ? " none" : list.c_str());
+    }
+    for (const Member& x : members())
+      if (!inmenu.count(QString::fromLatin1(x.item))) missing << QString::fromLatin1(x.item) + QStringLiteral(" (not in the menu)");
+    for (const auto& x : notrun())
+      if (!inmenu.count(QString::fromLatin1(x.first))) missing << QString::fromLatin1(x.first) + QStringLiteral(" (not in the menu)");
+    if (!missing.isEmpty()) faults.prepend(QStringLiteral("neither run nor listed: ") + missing.join(QStringLiteral(", ")));
+    if (!faults.isEmpty()) state.SkipWithError(faults.join(QStringLiteral("; ")).toStdString().c_str());
+  }
+  m->dirtyflag = false;
+  delete m;
+}
+BENCHMARK(BM_multivariate)->ArgName("rows")->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
