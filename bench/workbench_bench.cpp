@@ -14,22 +14,22 @@ namespace {
 const int datarows = 100000;
 const int datacols = 50;
 
-void fill(DataSheet& sheet)
+void fill(DataSheet& sheet, int rows = datarows, int cols = datacols)
 {
   initializeGrid(sheet);
   SheetGrid g = sheet.grid();
-  g.resize(datarows + 3, datacols + 4);
-  for (int c = 4; c < datacols + 4; ++c) {
+  g.resize(rows + 3, cols + 4);
+  for (int c = 4; c < cols + 4; ++c) {
     g.setcell(1, c, "-");
     g.setcell(2, c, "C" + std::to_string(c));
   }
-  for (int r = 3; r < datarows + 3; ++r) {
+  for (int r = 3; r < rows + 3; ++r) {
     const std::string name = std::to_string(r - 2);
     g.setcell(r, 0, name);
     g.setcell(r, 1, "Black");
     g.setcell(r, 2, "Dot");
     g.setcell(r, 3, name);
-    for (int c = 4; c < datacols + 4; ++c) g.setcell(r, c, formatgeneral((r * 31 + c * 7) % 1000 / 8.0, 15, '.'));
+    for (int c = 4; c < cols + 4; ++c) g.setcell(r, c, formatgeneral((r * 31 + c * 7) % 1000 / 8.0, 15, '.'));
   }
   sheet.setgrid(g);
 }
@@ -71,6 +71,34 @@ void BM_getcolumns_100000x50(benchmark::State& state)
   }
 }
 BENCHMARK(BM_getcolumns_100000x50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A million rows of ten columns: what a window that reads its selection on the UI thread holds
+// the window for.
+DataSheet& tallsheet()
+{
+  static DataSheet* sheet = [] {
+    auto* s = new DataSheet;
+    fill(*s, 1000000, 10);
+    return s;
+  }();
+  return *sheet;
+}
+
+void BM_getarray_1000000x10(benchmark::State& state) { readwhole(state, tallsheet()); }
+BENCHMARK(BM_getarray_1000000x10)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_getcolumns_1000000x10(benchmark::State& state)
+{
+  DataSheet& sheet = tallsheet();
+  const auto sel = SheetSelection::range(3, 4, sheet.rowcount() - 1, sheet.colcount() - 1);
+  for (auto _ : state) {
+    TcolumnsP cols = nullptr;
+    getcolumns(sheet, sel, cols);
+    benchmark::DoNotOptimize(cols);
+    freecolumns(cols);
+  }
+}
+BENCHMARK(BM_getcolumns_1000000x10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same with its first column a group column of five labels: the readers look for rows left
 // wholly empty between its labels.

@@ -196,30 +196,42 @@ void rowattributes(const DataSheet& sheet, int firstrow, int numrows, QStringLis
                    TarrayCol& colors, const TaskContext* task = nullptr)
 {
   colors.assign(static_cast<std::size_t>(numrows) + 1, 0);
-  names.reserve(numrows);
-  symbols.reserve(numrows);
-  // Rows mostly repeat the colour and symbol of the row above: those are looked up once.
-  std::string lastsymbol, lastcolor;
-  QString symbol;
-  TAlphaColor color = 0;
-  for (int i = 1; i <= numrows; ++i) {
-    if (i % 16384 == 0 && stopasked(task)) break;
-    const int r = firstrow + i - 1;
-    names << sheet.cell(r, 3);
-    const std::string_view s = sheet.cellview(r, 2);
-    if (i == 1 || s != lastsymbol) {
-      symbol = validsymbol(sheet.cell(r, 2));
-      lastsymbol.assign(s);
-    }
-    symbols << symbol;
-    const std::string_view k = sheet.cellview(r, 1);
-    if (i == 1 || k != lastcolor) {
-      color = rowcolor(sheet.cell(r, 1));
-      lastcolor.assign(k);
-    }
-    colors[static_cast<std::size_t>(i)] = color;
-  }
-  // The colour lookup hashed strings; the numbers are read next.
+  names.resize(numrows);
+  symbols.resize(numrows);
+  QString* const name = names.data();
+  QString* const symbolof = symbols.data();
+  // A million rows take a while: slices of rows on several threads, each entry written by one.
+  constexpr int slicerows = 16384;
+  const int slices = (numrows + slicerows - 1) / slicerows;
+  parallelfor(
+      slices,
+      [&](int t) {
+        if (stopasked(task)) return;
+        const int i0 = 1 + t * slicerows, i1 = std::min(numrows, i0 + slicerows - 1);
+        // Rows mostly repeat the colour and symbol of the row above: those are looked up once.
+        std::string lastsymbol, lastcolor;
+        QString symbol;
+        TAlphaColor color = 0;
+        for (int i = i0; i <= i1; ++i) {
+          const int r = firstrow + i - 1;
+          name[i - 1] = sheet.cell(r, 3);
+          const std::string_view s = sheet.cellview(r, 2);
+          if (i == i0 || s != lastsymbol) {
+            symbol = validsymbol(sheet.cell(r, 2));
+            lastsymbol.assign(s);
+          }
+          symbolof[i - 1] = symbol;
+          const std::string_view k = sheet.cellview(r, 1);
+          if (i == i0 || k != lastcolor) {
+            color = rowcolor(sheet.cell(r, 1));
+            lastcolor.assign(k);
+          }
+          colors[static_cast<std::size_t>(i)] = color;
+        }
+        // The colour lookup hashed strings; the numbers are read next.
+        clearvectorstate();
+      },
+      cellwork * 3 * slicerows);
   clearvectorstate();
 }
 

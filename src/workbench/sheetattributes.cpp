@@ -59,7 +59,12 @@ const QStringList& columntypes()
   return types;
 }
 
-QString validsymbol(const QString& s) { return symbolnames().contains(s) ? s : QStringLiteral("Dot"); }
+// The list's own text: rows that share a symbol then share it without counting references.
+QString validsymbol(const QString& s)
+{
+  const qsizetype i = symbolnames().indexOf(s);
+  return i >= 0 ? symbolnames()[i] : QStringLiteral("Dot");
+}
 
 bool colorfromtext(const QString& text, TAlphaColor& color)
 {

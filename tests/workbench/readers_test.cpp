@@ -394,7 +394,7 @@ TEST_F(Readers, RowAttributesAndBounds)
   freearray(arr); // accepts null
 }
 
-// Large selections are read column by column on several threads: the same numbers and the same
+// Large selections are read on several threads: the same numbers and the same
 // first refusal in sheet order, whatever the thread count.
 TEST_F(Readers, LargeSelectionsReadAlikeOnAnyThreadCount)
 {
@@ -465,6 +465,45 @@ TEST_F(Readers, SlicesOfALargeSelectionJudgeAColumnAsOnePass)
                            (c.numbers ? numeric : labels);
       sheet.setcell(2, 4, QStringLiteral("D"));
       EXPECT_EQ(readarray(SheetSelection::range(3, 4, 2 + rows, 4)), QStringList{want}) << threads << " " << c.named;
+    }
+  }
+  // Row names, symbols and colours over many slices, changing inside a slice and at its edges.
+  {
+    const int tall = 40000;
+    sheet.setsize(3 + tall, 5);
+    sheet.beginbatch();
+    const auto symbolat = [](int i) { return i < 16384 ? "Star" : i < 16385 ? "nothing" : i < 30000 ? "Image 3" : "Star"; };
+    const auto colourat = [](int i) { return i % 9000 < 4500 ? "Red" : "#FF00FF00"; };
+    for (int i = 0; i < tall; ++i) {
+      sheet.setcell(3 + i, 1, QString::fromLatin1(colourat(i)));
+      sheet.setcell(3 + i, 2, QString::fromLatin1(symbolat(i)));
+      sheet.setcell(3 + i, 3, i % 5 ? QStringLiteral("n%1").arg(i) : QString());
+      sheet.setcell(3 + i, 4, QString::number(i));
+    }
+    sheet.endbatch();
+    for (const int threads : {1, 8}) {
+      setworkerthreads(threads);
+      for (const bool columns : {false, true}) {
+        SCOPED_TRACE(threads);
+        const QStringList* names = nullptr;
+        const QStringList* symbols = nullptr;
+        const TarrayCol* colours = nullptr;
+        if (columns) {
+          ASSERT_TRUE(readcolumns(SheetSelection::range(3, 4, 2 + tall, 4)).isEmpty());
+          names = &cols->rownames, symbols = &cols->rowsymbols, colours = &cols->rowcolors;
+        } else {
+          ASSERT_TRUE(readarray(SheetSelection::range(3, 4, 2 + tall, 4)).isEmpty());
+          names = &arr->rownames, symbols = &arr->rowsymbols, colours = &arr->rowcolors;
+        }
+        ASSERT_EQ(names->size(), tall);
+        ASSERT_EQ(symbols->size(), tall);
+        ASSERT_EQ(colours->size(), static_cast<std::size_t>(tall) + 1);
+        for (int i = 0; i < tall; ++i) {
+          ASSERT_EQ((*names)[i], i % 5 ? QStringLiteral("n%1").arg(i) : QString()) << i;
+          ASSERT_EQ((*symbols)[i], i == 16384 ? QStringLiteral("Dot") : QString::fromLatin1(symbolat(i))) << i;
+          ASSERT_EQ((*colours)[static_cast<std::size_t>(i) + 1], i % 9000 < 4500 ? 0xFFFF0000u : 0xFF00FF00u) << i;
+        }
+      }
     }
   }
   // Few rows and many columns: read in bands of columns, alike on any thread count.
