@@ -59,9 +59,9 @@ void readwhole(benchmark::State& state, DataSheet& sheet)
 void BM_getarray_100000x50(benchmark::State& state) { readwhole(state, bigsheet()); }
 BENCHMARK(BM_getarray_100000x50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_getcolumns_100000x50(benchmark::State& state)
+// The same as separate columns.
+void readcolumnswhole(benchmark::State& state, DataSheet& sheet)
 {
-  DataSheet& sheet = bigsheet();
   const auto sel = SheetSelection::range(3, 4, sheet.rowcount() - 1, sheet.colcount() - 1);
   for (auto _ : state) {
     TcolumnsP cols = nullptr;
@@ -70,6 +70,8 @@ void BM_getcolumns_100000x50(benchmark::State& state)
     freecolumns(cols);
   }
 }
+
+void BM_getcolumns_100000x50(benchmark::State& state) { readcolumnswhole(state, bigsheet()); }
 BENCHMARK(BM_getcolumns_100000x50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A million rows of ten columns: what a window that reads its selection on the UI thread holds
@@ -87,17 +89,7 @@ DataSheet& tallsheet()
 void BM_getarray_1000000x10(benchmark::State& state) { readwhole(state, tallsheet()); }
 BENCHMARK(BM_getarray_1000000x10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_getcolumns_1000000x10(benchmark::State& state)
-{
-  DataSheet& sheet = tallsheet();
-  const auto sel = SheetSelection::range(3, 4, sheet.rowcount() - 1, sheet.colcount() - 1);
-  for (auto _ : state) {
-    TcolumnsP cols = nullptr;
-    getcolumns(sheet, sel, cols);
-    benchmark::DoNotOptimize(cols);
-    freecolumns(cols);
-  }
-}
+void BM_getcolumns_1000000x10(benchmark::State& state) { readcolumnswhole(state, tallsheet()); }
 BENCHMARK(BM_getcolumns_1000000x10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same with its first column a group column of five labels: the readers look for rows left
