@@ -54,7 +54,7 @@ protected:
   TccaForm* run(const QString& answer)
   {
     scripted().inputAnswers.push_back(answer);
-    return menu<TccaForm>("MenuItemCCA");
+    return menudone<TccaForm>("MenuItemCCA");
   }
   static int markers(GraphView* view)
   {
