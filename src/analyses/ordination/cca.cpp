@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "analyses/shared/permutationtest.h"
 #include "analyses/ordination/ca.h"
@@ -38,7 +40,7 @@ constexpr double zerosingular = 1e-6;
 // they are): centred on the weighted mean and divided by the weighted deviation, so that neither
 // shifting nor scaling a variable changes the analysis. Returns the first variable whose
 // deviation vanishes against its values' size (1-based), or 0.
-int standardise(const TarrayDD& X, const TarrayI* order, const TarrayD& d, int N, int M, TarrayDD& Z)
+int standardise(const RowMatrix& X, const TarrayI* order, const TarrayD& d, int N, int M, RowMatrix& Z)
 {
   for (int a = 1; a <= M; ++a) {
     auto x = [&](int i) { return X[order ? (*order)[i] : i][a]; };
@@ -62,6 +64,23 @@ int standardise(const TarrayDD& X, const TarrayI* order, const TarrayD& d, int N
     for (int i = 1; i <= N; ++i) Z[i][a] = (x(i) - m) * f / s;
   }
   return 0;
+}
+
+// Missing cells of m take the mean of their column's known values.
+void fillmissingmeans(RowMatrix& m)
+{
+  const int rows = m.rows(), cols = m.cols();
+  std::vector<char> holes(static_cast<std::size_t>(cols) + 1, 0);
+  for (int i = 1; i <= rows; ++i)
+    for (int j = 1; j <= cols; ++j) holes[static_cast<std::size_t>(j)] |= static_cast<char>(ismissing(m[i][j]));
+  for (int j = 1; j <= cols; ++j) {
+    if (!holes[static_cast<std::size_t>(j)]) continue;
+    TarrayD column = newvector(rows);
+    for (int i = 1; i <= rows; ++i) column[i] = m[i][j];
+    const double mean = meanknown(column);
+    for (int i = 1; i <= rows; ++i)
+      if (ismissing(m[i][j])) m[i][j] = mean;
+  }
 }
 
 } // namespace
@@ -88,7 +107,7 @@ struct Space {
     e = newvector(M);
   }
 
-  bool solve(const TarrayDD& Z, const TarrayD& d, const TarrayD& sqrtd, const TarrayDD& Qb, int N, int M, int P)
+  bool solve(const RowMatrix& Z, const TarrayD& d, const TarrayD& sqrtd, const RowMatrix& Qb, int N, int M, int P)
   {
     for (int a = 1; a <= M; ++a)
       for (int b = 1; b <= a; ++b) {
@@ -103,7 +122,7 @@ struct Space {
     for (int k = 1; k <= M; ++k) wmax = std::max(wmax, w[k]);
     for (int a = 1; a <= M; ++a) std::fill(G[a].begin(), G[a].end(), 0.0);
     for (int i = 1; i <= N; ++i) {
-      const TarrayD& q = Qb[i];
+      const double* q = Qb[i];
       for (int a = 1; a <= M; ++a) {
         const double z = Z[i][a] * sqrtd[i];
         if (z == 0) continue;
@@ -158,9 +177,9 @@ bool prepare(const Tmyarray& sel, int M, Data& d)
   d.N = N;
   d.Nmyst = Nmyst;
   d.P = P;
-  d.X = newmatrix(N, M);
-  d.Y = newmatrix(N, P);
-  d.Ymyst = newmatrix(Nmyst, P);
+  d.X = RowMatrix::uninitialised(N, M);
+  d.Y = RowMatrix::uninitialised(N, P);
+  d.Ymyst = RowMatrix::uninitialised(Nmyst, P);
   for (int i = 1; i <= N; ++i) {
     for (int a = 1; a <= M; ++a) d.X[i][a] = sel.arr[i][a];
     for (int j = 1; j <= P; ++j) d.Y[i][j] = sel.arr[i][M + j];
@@ -179,15 +198,16 @@ bool prepare(const Tmyarray& sel, int M, Data& d)
   return true;
 }
 
-bool compute(const Data& dt, Result& out)
+bool compute(Data& dt, Result& out, const std::function<bool(double)>& keepgoing)
 {
   const int M = dt.M, N = dt.N, Nmyst = dt.Nmyst, P = dt.P;
+  const auto going = [&keepgoing](double f) { return !keepgoing || keepgoing(f); };
   Result r;
   r.M = M;
   r.N = N;
   r.Nmyst = Nmyst;
   r.P = P;
-  r.X = dt.X;
+  r.X = std::move(dt.X);
   r.fi = newvector(N);
   r.fj = newvector(P);
   auto rowname = [&](int i) { return dt.rownames.value(i - 1); };
@@ -208,7 +228,8 @@ bool compute(const Data& dt, Result& out)
     if (r.fj[j] == 0)
       return refuse(QStringLiteral("Zero column total for column \"") + dt.colnames.value(M + j - 1) + QLatin1Char('"'));
   }
-  r.Qb = newmatrix(N, P);
+  if (!going(0.1)) return false;
+  r.Qb = RowMatrix::uninitialised(N, P);
   for (int i = 1; i <= N; ++i)
     for (int j = 1; j <= P; ++j) r.Qb[i][j] = ca::residual(dt.Y[i][j], f, r.fi[i] / f, r.fj[j] / f);
 
@@ -217,12 +238,14 @@ bool compute(const Data& dt, Result& out)
     d[i] = r.fi[i] / f;
     sqrtd[i] = std::sqrt(d[i]);
   }
-  TarrayDD Z = newmatrix(N, M);
-  if (const int a = standardise(dt.X, nullptr, d, N, M, Z))
+  if (!going(0.3)) return false;
+  RowMatrix Z = RowMatrix::uninitialised(N, M);
+  if (const int a = standardise(r.X, nullptr, d, N, M, Z))
     return refuse(QStringLiteral("Zero standard deviation in envir. variable ") + QString::number(a));
   Space s;
   s.size(N, M, P);
   if (!s.solve(Z, d, sqrtd, r.Qb, N, M, P)) return refuse(QStringLiteral("SVD failed"));
+  if (!going(0.6)) return false;
 
   const int cap = std::min({P - 1, M, N - 1, s.r});
   int numaxes = 0;
@@ -252,8 +275,8 @@ bool compute(const Data& dt, Result& out)
   TarrayDD spec = newmatrix(P, numaxes);
   for (int j = 1; j <= P; ++j)
     for (int k = 1; k <= numaxes; ++k) spec[j][k] = r.U[j][k] / std::sqrt(r.fj[j] / f);
-  auto wascores = [&](const TarrayDD& Y, const TarrayD& tot, int n, TarrayDD& V) {
-    V = newmatrix(n, numaxes);
+  auto wascores = [&](const RowMatrix& Y, const TarrayD& tot, int n, RowMatrix& V) {
+    V = RowMatrix::uninitialised(n, numaxes);
     for (int i = 1; i <= n; ++i)
       for (int k = 1; k <= numaxes; ++k) {
         double sum = 0;
@@ -263,6 +286,9 @@ bool compute(const Data& dt, Result& out)
   };
   wascores(dt.Y, r.fi, N, r.Vhat);
   wascores(dt.Ymyst, fimyst, Nmyst, r.Vhatmyst);
+  dt.Y = RowMatrix();
+  dt.Ymyst = RowMatrix();
+  if (!going(0.8)) return false;
 
   r.Cor = newmatrix(M, numaxes);
   for (int a = 1; a <= M; ++a) {
@@ -312,7 +338,7 @@ Refit::~Refit() = default;
 Refit::Refit(const Result& r) : res(r), space(std::make_unique<Space>())
 {
   space->size(r.N, r.M, r.P);
-  Z = newmatrix(r.N, r.M);
+  Z = RowMatrix(r.N, r.M);
   d = newvector(r.N);
   sqrtd = newvector(r.N);
   for (int i = 1; i <= r.N; ++i) {

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+#include "numerics/rowmatrix.h"
 #include "numerics/types.h"
 
 class CellGrid;
@@ -20,12 +21,13 @@ class Runner;
 
 namespace cca {
 
-// The selection split into its blocks, missing cells filled.
+// The selection split into its blocks, missing cells filled. The blocks of a million rows hold
+// no allocation per row.
 struct Data {
   int M = 0, N = 0, Nmyst = 0, P = 0;
-  TarrayDD X;      // [1..N][1..M] environmental values of the active rows
-  TarrayDD Y;      // [1..N][1..P] species of the active rows
-  TarrayDD Ymyst;  // [1..Nmyst][1..P] species of the mystery rows
+  RowMatrix X;     // [1..N][1..M] environmental values of the active rows
+  RowMatrix Y;     // [1..N][1..P] species of the active rows
+  RowMatrix Ymyst; // [1..Nmyst][1..P] species of the mystery rows
   QStringList rownames, colnames; // as selected: rows active then mystery, columns environment then species
 };
 
@@ -41,17 +43,19 @@ struct Result {
   TarrayDD U;          // [1..P][1..numaxes] orthonormal species eigenvectors
   TarrayD fj;          // [1..P] species totals of the active rows
   double fpp = 0;      // grand total of the active rows
-  TarrayDD Vhat;       // [1..N][1..numaxes] weighted-average site scores
-  TarrayDD Vhatmyst;   // [1..Nmyst][1..numaxes] the same for the mystery rows
+  RowMatrix Vhat;      // [1..N][1..numaxes] weighted-average site scores
+  RowMatrix Vhatmyst;  // [1..Nmyst][1..numaxes] the same for the mystery rows
   TarrayDD Cor;        // [1..M][1..numaxes] correlations of the variables with Vhat
   // What a refit of the permutation test needs.
-  TarrayDD X;          // [1..N][1..M]
+  RowMatrix X;         // [1..N][1..M]
   TarrayD fi;          // [1..N] site totals
-  TarrayDD Qb;         // [1..N][1..P] chi-square residuals
+  RowMatrix Qb;        // [1..N][1..P] chi-square residuals
 };
 
-// The analysis; false after its message (the run is refused).
-bool compute(const Data& d, Result& r);
+// The analysis; false after its message (the run is refused), or without one when keepgoing
+// (asked between its passes over the rows with the share done) answered false. It takes d's
+// blocks: the environmental values move into the result and the species are freed once read.
+bool compute(Data& d, Result& r, const std::function<bool(double)>& keepgoing = {});
 
 // Scores in scaling type 1 (species standard, sites times sqrt(lambda)) or type 2 (the reverse).
 // Sites i = 1..N are the active rows, N + 1..N + Nmyst the mystery rows.
@@ -72,7 +76,7 @@ public:
 
 private:
   const Result& res;
-  TarrayDD Z;
+  RowMatrix Z;
   TarrayD d, sqrtd;
   std::unique_ptr<Space> space;
 };

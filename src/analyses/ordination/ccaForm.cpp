@@ -11,7 +11,10 @@
 #include <QPushButton>
 #include <QTabWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "analyses/shared/permutationtest.h"
 #include "analyses/shared/scatterplot.h"
@@ -24,10 +27,14 @@
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
+#include "workbench/cellgrid.h"
+#include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
 
 namespace {
 constexpr TAlphaColor black = 0xFF000000u, blue = 0xFF0000FFu, green = 0xFF008000u;
+// Sites beyond this many are drawn anew in a task when an option changes.
+constexpr int drawatonce = 5000;
 QString g4(double v) { return QString::fromStdString(formatresult(v, 4)); }
 } // namespace
 
@@ -142,84 +149,136 @@ TccaForm::TccaForm(QWidget* owner) : AnalysisForm(owner)
 
 void TccaForm::execute()
 {
-  if (computing()) return;
-  TmyarrayP fresh = nullptr;
-  if (!mainForm || !mainForm->getarray(fresh, false)) return;
+  if (computing() || !mainForm) return;
   const std::optional<QString> answer =
       dialogs().input(QStringLiteral("Canonical correspondence"), QStringLiteral("No. of environ. vars:"), QString());
   int M = 0;
-  cca::Data data;
-  if (!answer || answer->trimmed().isEmpty() || !strtoint(*answer, M) || !cca::prepare(*fresh, M, data)) {
-    freearray(fresh);
-    return;
-  }
-  auto fresult = std::make_shared<cca::Result>();
-  if (!cca::compute(data, *fresult)) {
-    // A refused table leaves the window as it was: with its results, or not shown.
-    freearray(fresh);
-    return;
-  }
-  holdarray(fresh);
-  res = std::move(fresult);
-  havecomputed = true;
-  filling = true;
-  ordination::fillaxiscombos(pc1Combo, pc2Combo, QStringLiteral("Axis"), res->numaxes);
-  filling = false;
+  if (!answer || answer->trimmed().isEmpty() || !strtoint(*answer, M)) return;
+  // A selection of a million rows takes long to read, compute, draw and tabulate: all of it is
+  // done in a task on a copy of the sheet, and the window shows what it showed until the results
+  // arrive. A refused table leaves it as it was (a window opened by it goes again).
+  const std::shared_ptr<const DataSheet> sheet = mainForm->sheetcopy();
+  const SheetSelection selection = mainForm->selection();
+  PlotOptions o = plotoptions();
+  o.a = 1;
+  const PreparedGraph plot = PaintBox1->prepare();
+  auto scores = std::make_shared<CellGrid>(), eigenvalues = std::make_shared<CellGrid>();
+  const bool opening = !isVisible();
+  QPointer<TccaForm> self(this);
+  const bool started = runtask([=](TaskContext& context) -> TaskRunner::Publisher {
+    SelectedArray fresh;
+    if (!getarray(*sheet, selection, fresh.arr, false)) return {};
+    cca::Data data;
+    if (!cca::prepare(*fresh, M, data) || !context.step(0.1, 1)) return {};
+    // The blocks hold the numbers now: the record keeps its names, symbols and groups alone.
+    fresh->arr = TarrayDD();
+    const auto names = std::make_shared<const Tmyarray>(std::move(*fresh));
+    auto result = std::make_shared<cca::Result>();
+    const std::function<bool(double)> whole = context.keepgoing();
+    if (!cca::compute(data, *result, [&whole](double f) { return whole(0.1 + 0.6 * f); }) || !context.step(0.7, 1))
+      return {};
+    PlotOptions first = o;
+    first.b = std::min(2, result->numaxes);
+    scatter(plot.graph(), *result, *names, first);
+    if (!plot.draw() || !context.step(0.9, 1)) return {};
+    cca::fillscores(*scores, result, names->rownames, names->colnames, o.type2);
+    cca::filleigenvalues(*eigenvalues, *result);
+    if (context.cancelled()) return {};
+    return [=] {
+      if (!self) return;
+      self->res = result;
+      self->shown = names;
+      self->havecomputed = true;
+      self->filling = true;
+      ordination::fillaxiscombos(self->pc1Combo, self->pc2Combo, QStringLiteral("Axis"), result->numaxes);
+      self->filling = false;
+      self->PaintBox1->take(plot);
+      self->Grid1->take(*scores);
+      self->Grid2->take(*eigenvalues);
+    };
+  });
+  if (!started) return;
+  if (opening)
+    connect(
+        taskrunner(), &TaskRunner::finished, this,
+        [this] {
+          if (!havecomputed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
+        },
+        Qt::SingleShotConnection);
   show();
-  scatplot();
-  fillgrid1();
-  fillgrid2();
+}
+
+TccaForm::PlotOptions TccaForm::plotoptions() const
+{
+  PlotOptions o;
+  o.a = std::max(pc1Combo->currentIndex(), 0) + 1;
+  o.b = std::max(pc2Combo->currentIndex(), 0) + 1;
+  o.type2 = scalingCheck->isChecked();
+  o.sitedots = rowCheck->isChecked();
+  o.sitelabels = rowlabelsCheck->isChecked();
+  o.speciesdots = dotCheck->isChecked();
+  o.specieslabels = labelCheck->isChecked();
+  o.triplot = triplotCheck->isChecked();
+  o.amplifier = triplotSpin->value();
+  o.overlays = overlays();
+  o.overlays.spantree = false;
+  return o;
+}
+
+void TccaForm::scatter(grcontextP grc, const cca::Result& r, const Tmyarray& names, const PlotOptions& o)
+{
+  grclear(grc);
+  grsetscale(grc);
+  const int a = o.a, b = o.b;
+  grc->xlabeltext = QStringLiteral("Axis %1").arg(a);
+  grc->ylabeltext = QStringLiteral("Axis %1").arg(b);
+  if (o.speciesdots || o.specieslabels) {
+    TarrayD x = newvector(r.P), y = newvector(r.P);
+    for (int j = 1; j <= r.P; ++j) {
+      x[j] = cca::speciesscore(r, j, a, o.type2);
+      y[j] = cca::speciesscore(r, j, b, o.type2);
+    }
+    if (o.speciesdots) grdotpairs(grc, x, y, blue, false);
+    graddlabelsfrom(grc, x, y, blue, names.colnames, r.M, o.specieslabels, false);
+  }
+  if (o.sitedots || o.sitelabels) {
+    const int n = r.N + r.Nmyst;
+    TarrayD x = newvector(n), y = newvector(n);
+    for (int i = 1; i <= n; ++i) {
+      x[i] = cca::sitescore(r, i, a, o.type2);
+      y[i] = cca::sitescore(r, i, b, o.type2);
+    }
+    if (o.sitedots) ordination::scattermarkers(grc, x, y, names);
+    graddlabels(grc, x, y, black, names.rownames, o.sitelabels, false);
+    ordination::scattergroups(grc, x, y, n, names, o.overlays, ordination::OverlayOrder::EllipsesHullsLabelsTree);
+  }
+  if (o.triplot) {
+    for (int e = 1; e <= r.M; ++e) {
+      const double px = o.amplifier * r.Cor[e][a], py = o.amplifier * r.Cor[e][b];
+      graddline(grc, 0, 0, px, py, 1, green, TStrokeDash::Solid, -1);
+      graddtext(grc, px, py, 1, blue, names.colnames.value(e - 1), true);
+    }
+  }
+  grautoscale(grc, true, true);
 }
 
 void TccaForm::scatplot()
 {
   if (!havecomputed) return;
-  const cca::Result& r = *res;
-  grcontextP grc = PaintBox1->graph();
-  grclear(grc);
-  grsetscale(grc);
-  const int a = std::max(pc1Combo->currentIndex(), 0) + 1, b = std::max(pc2Combo->currentIndex(), 0) + 1;
-  grc->xlabeltext = QStringLiteral("Axis %1").arg(a);
-  grc->ylabeltext = QStringLiteral("Axis %1").arg(b);
-  const bool type2 = scalingCheck->isChecked();
-  if (dotCheck->isChecked() || labelCheck->isChecked()) {
-    TarrayD x = newvector(r.P), y = newvector(r.P);
-    for (int j = 1; j <= r.P; ++j) {
-      x[j] = cca::speciesscore(r, j, a, type2);
-      y[j] = cca::speciesscore(r, j, b, type2);
-    }
-    if (dotCheck->isChecked()) grdotpairs(grc, x, y, blue, false);
-    graddlabelsfrom(grc, x, y, blue, arr->colnames, r.M, labelCheck->isChecked(), false);
+  const PlotOptions o = plotoptions();
+  // The sites of a large table, as drawn in the task, are redrawn there.
+  if (res->N + res->Nmyst > drawatonce) {
+    drawintask(PaintBox1, [r = res, names = shown, o](grcontextP grc) { scatter(grc, *r, *names, o); });
+    return;
   }
-  if (rowCheck->isChecked() || rowlabelsCheck->isChecked()) {
-    const int n = r.N + r.Nmyst;
-    TarrayD x = newvector(n), y = newvector(n);
-    for (int i = 1; i <= n; ++i) {
-      x[i] = cca::sitescore(r, i, a, type2);
-      y[i] = cca::sitescore(r, i, b, type2);
-    }
-    if (rowCheck->isChecked()) ordination::scattermarkers(grc, x, y, *arr);
-    graddlabels(grc, x, y, black, arr->rownames, rowlabelsCheck->isChecked(), false);
-    ordination::ScatterOverlays o = overlays();
-    o.spantree = false;
-    ordination::scattergroups(grc, x, y, n, *arr, o, ordination::OverlayOrder::EllipsesHullsLabelsTree);
-  }
-  if (triplotCheck->isChecked()) {
-    const double g = triplotSpin->value();
-    for (int e = 1; e <= r.M; ++e) {
-      const double px = g * r.Cor[e][a], py = g * r.Cor[e][b];
-      graddline(grc, 0, 0, px, py, 1, green, TStrokeDash::Solid, -1);
-      graddtext(grc, px, py, 1, blue, arr->colnames.value(e - 1), true);
-    }
-  }
-  grautoscale(grc, true, true);
+  scatter(PaintBox1->graph(), *res, *shown, o);
   PaintBox1->redraw();
 }
 
 void TccaForm::fillgrid1()
 {
   if (!havecomputed) return;
-  cca::fillscores(Grid1->grid(), res, arr->rownames, arr->colnames, scalingCheck->isChecked());
+  cca::fillscores(Grid1->grid(), res, shown->rownames, shown->colnames, scalingCheck->isChecked());
 }
 
 void TccaForm::fillgrid2()

@@ -7,7 +7,9 @@
 
 #include "analyses/ordination/cca.h"
 #include "analyses/shared/overlaychecksForm.h"
+#include "graphics/grcontext.h"
 #include "widgets/AnalysisForm.h"
+#include "workbench/readers.h"
 
 class GraphView;
 class QCheckBox;
@@ -24,8 +26,8 @@ class TccaForm : public AnalysisForm, public ordination::OverlayChecks {
 public:
   explicit TccaForm(QWidget* owner);
 
-  // The menu command: reads the selection, asks for the number of environmental variables,
-  // checks, computes, shows.
+  // The menu command: asks for the number of environmental variables; a task reads the
+  // selection, checks, computes and makes the tables and the plot, which are shown at once.
   void execute();
   void scatplot();
   void fillgrid1();
@@ -52,7 +54,18 @@ public:
   QProgressBar* ProgressBar1 = nullptr;
 
 private:
+  // What the triplot shows, read from the controls.
+  struct PlotOptions {
+    int a = 1, b = 2; // the axes, 1-based
+    bool type2 = false, sitedots = true, sitelabels = true, speciesdots = true, specieslabels = true, triplot = false;
+    double amplifier = 1;
+    ordination::ScatterOverlays overlays;
+  };
+  PlotOptions plotoptions() const;
+  static void scatter(grcontextP grc, const cca::Result& r, const Tmyarray& names, const PlotOptions& o);
   std::shared_ptr<const cca::Result> res;
+  // The names, symbols, colours and groups of the rows the results belong to (no numbers).
+  std::shared_ptr<const Tmyarray> shown;
   cca::TestResult tested;
   bool havecomputed = false;
   bool havetested = false;

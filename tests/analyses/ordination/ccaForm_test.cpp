@@ -1,6 +1,7 @@
 // The canonical correspondence window through the menu on the dune data with four environmental
 // columns: the input dialog, the plot and its options, the tables, passive rows, the permutation
-// test in the background with its busy state, and the refusals.
+// test in the background with its busy state, a large table redrawn in the background, and the
+// refusals.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -54,7 +55,7 @@ protected:
   TccaForm* run(const QString& answer)
   {
     scripted().inputAnswers.push_back(answer);
-    return menu<TccaForm>("MenuItemCCA");
+    return menudone<TccaForm>("MenuItemCCA");
   }
   static int markers(GraphView* view)
   {
@@ -180,6 +181,35 @@ TEST_F(CcaWindow, PermutationTestInTheBackground)
   const QString before = f->Grid3->text();
   run(QStringLiteral("4"));
   EXPECT_EQ(f->Grid3->text(), before);
+}
+
+TEST_F(CcaWindow, LargeTableRedrawsInTheBackground)
+{
+  // Sites beyond what is drawn at once: an option redraws in a task, the plot shown meanwhile.
+  constexpr int rows = 6000;
+  DataSheet& s = main->sheet;
+  s.setsize(rows + 2, 45);
+  for (int i = 1; i <= rows; ++i) {
+    s.setcell(2 + i, 5, QString::number(i % 17 + 0.001 * i));
+    s.setcell(2 + i, 6, QString::number((i * 7) % 13));
+    for (int j = 0; j < 3; ++j) s.setcell(2 + i, 7 + j, QString::number((i * (j + 3)) % 11 + 1 + (j == 0 ? i % 17 : 0)));
+  }
+  main->selectrange(3, 5, rows + 2, 9);
+  TccaForm* f = run(QStringLiteral("2"));
+  ASSERT_TRUE(f->computed()) << scripted().messageTexts().join(";").toStdString();
+  // The site markers are one run of marks.
+  const auto sites = [f] { return markers(f->PaintBox1) > 0; };
+  EXPECT_TRUE(sites());
+  for (bool on : {false, true}) {
+    SCOPED_TRACE(on);
+    f->rowCheck->setChecked(on);
+    EXPECT_TRUE(f->processing());
+    EXPECT_EQ(sites(), !on);
+    f->waitForResults();
+    EXPECT_FALSE(f->processing());
+    EXPECT_EQ(sites(), on);
+  }
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 TEST_F(CcaWindow, MysteryRowsAndRefusals)
