@@ -19,6 +19,7 @@
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
+#include "workbench/cellgrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
 
@@ -147,7 +148,7 @@ TcabfacForm::TcabfacForm(QWidget* owner) : AnalysisForm(owner)
   });
   // Another cross-validation computes its reconstructions (leave-one-out refits every row).
   connect(crossvalCombo, &QComboBox::currentIndexChanged, this, [this] {
-    if (!filling && havecomputed && an->hasenv && !computing()) start(nullptr, an->hasenv, false, fac.factorsn);
+    if (!filling && havecomputed && an->hasenv && !computing()) start({}, an->hasenv, false, fac->factorsn);
   });
   for (QCheckBox* c : {reconellipseCheck, reconvexCheck, reconlabelsCheck, recongroupCheck})
     connect(c, &QCheckBox::toggled, this, [this] { columnsplot3(); });
@@ -163,71 +164,94 @@ void TcabfacForm::setreconstruction(bool on)
 
 void TcabfacForm::execute()
 {
-  if (computing()) return;
-  SelectedArray fresh;
-  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
+  if (computing() || !mainForm) return;
   // No is the default: Enter must not take the first column for environmental data.
   const Dialogs::Answer answer =
       dialogs().askYesNoCancel(QStringLiteral("Does first column contain environmental data?"), Dialogs::Answer::No);
   if (answer == Dialogs::Answer::Cancel) return;
   const bool hasenv = answer == Dialogs::Answer::Yes;
-  const QString error = cabfac::refusal(*fresh, hasenv);
-  if (!error.isEmpty()) {
-    dialogs().error(error);
-    return;
-  }
+  // A selection of millions of cells takes long to read: the task reads it from a copy of the
+  // sheet, which shares the cells, and refuses it there. A window opened by a refused selection
+  // goes again.
+  const bool opening = !isVisible();
   show();
-  start(std::exchange(fresh.arr, nullptr), hasenv, true, 0);
+  if (!start(Fresh{mainForm->sheetcopy(), mainForm->selection()}, hasenv, true, 0) || !opening) return;
+  connect(
+      taskrunner(), &TaskRunner::finished, this,
+      [this] {
+        if (!havecomputed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
+      },
+      Qt::SingleShotConnection);
 }
 
 void TcabfacForm::compute()
 {
   if (!havecomputed || computing()) return;
-  start(nullptr, an->hasenv, true, std::clamp(factorsSpin->value(), 1, cabfac::maxfactors(*an)));
+  start({}, an->hasenv, true, std::clamp(factorsSpin->value(), 1, cabfac::maxfactors(*an)));
 }
 
 // What the task of one computation hands the window.
 struct TcabfacForm::Outcome {
   std::shared_ptr<const cabfac::Analysis> an; // a new analysis, or the one shown
+  std::shared_ptr<Tmyarray> names;            // the record read (its names, symbols and groups), or none
   bool fresh = false;
   int f = 0;
-  std::optional<cabfac::Factors> fac;         // new factors, or none for the ones shown
+  std::shared_ptr<const cabfac::Factors> fac; // new factors, or none for the ones shown
   TarrayD yhat;
   bool predicted = false, fitted = false;
   double r2 = 0, rmse = 0;
   QString error;                              // why no reconstruction (or fit) was made
 };
 
-void TcabfacForm::start(TmyarrayP read, bool hasenv, bool refactor, int f)
+bool TcabfacForm::start(const Fresh& read, bool hasenv, bool refactor, int f)
 {
-  SelectedArray fresh;
-  fresh.arr = read;
-  // The decomposition of many columns, the rotation and above all a leave-one-out
-  // cross-validation of thousands of rows take long: they run in a task, and the window shows
-  // what it showed until all of the new results have arrived.
-  auto sel = read ? std::make_shared<const Tmyarray>(*read) : nullptr;
+  // The reading, the decomposition of many columns, the rotation and above all a leave-one-out
+  // cross-validation of thousands of rows take long, and so do the tables and graphs of
+  // thousands of rows: all of it runs in a task, with the options shown now, and the window
+  // shows what it showed until all of the new results have arrived.
   const std::shared_ptr<const cabfac::Analysis> shown = an;
-  const cabfac::Factors held = fac;
+  const std::shared_ptr<const cabfac::Factors> held = fac;
   const auto cv = static_cast<cabfac::CrossValidation>(std::max(crossvalCombo->currentIndex(), 0));
-  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
+  const bool newfactors = read.sheet || refactor;
+  // A run that keeps the factors keeps the record shown; its names are copied (shared, not
+  // deep) only for the reconstruction plot.
+  const std::shared_ptr<const Tmyarray> record =
+      read.sheet || !arr ? nullptr : std::make_shared<const Tmyarray>(namesof(*arr));
+  const ordination::ScatterOverlays scatter = overlays();
+  ordination::ScatterOverlays recon;
+  recon.ellipses = reconellipseCheck->isChecked();
+  recon.hulls = reconvexCheck->isChecked();
+  recon.labels = reconlabelsCheck->isChecked();
+  recon.grouplabels = recongroupCheck->isChecked();
+  const PreparedGraph plot1 = newfactors ? PaintBox1->prepare() : PreparedGraph();
+  const PreparedGraph plot2 = newfactors ? PaintBox2->prepare() : PreparedGraph();
+  const PreparedGraph plot3 = PaintBox3->prepare();
+  auto summary = std::make_shared<CellGrid>(), factortable = std::make_shared<CellGrid>(),
+       scoretable = std::make_shared<CellGrid>(), envtable = std::make_shared<CellGrid>();
   QPointer<TcabfacForm> self(this);
-  runtask([self, sel, hasenv, refactor, f, shown, held, cv](TaskContext& context) -> TaskRunner::Publisher {
+  return runtask([=](TaskContext& context) -> TaskRunner::Publisher {
     auto out = std::make_shared<Outcome>();
     out->an = shown;
     out->f = f;
-    if (sel) {
+    if (read.sheet) {
+      SelectedArray fresh;
+      if (!fresh.read(*read.sheet, read.selection)) return {};
+      const QString refused = cabfac::refusal(*fresh, hasenv);
+      if (!refused.isEmpty()) return context.refuse(refused);
       auto a = std::make_shared<cabfac::Analysis>();
       QString error;
-      if (!cabfac::prepare(*sel, hasenv, *a, error))
+      // The record's numbers become the analysed rows; it keeps its names for the tables.
+      if (!cabfac::prepare(std::move(*fresh), hasenv, *a, error))
         return error.isEmpty() ? TaskRunner::Publisher() : context.refuse(error);
+      out->names = std::make_shared<Tmyarray>(std::move(*fresh));
       out->an = a;
       out->fresh = true;
       out->f = cabfac::defaultfactors(*a);
     }
     if (!context.step(0.2, 1)) return {};
     const cabfac::Analysis& a = *out->an;
-    if (refactor) out->fac = cabfac::compute(a, out->f);
-    const cabfac::Factors& factors = out->fac ? *out->fac : held;
+    if (newfactors) out->fac = std::make_shared<const cabfac::Factors>(cabfac::compute(a, out->f));
+    const cabfac::Factors& factors = out->fac ? *out->fac : *held;
     if (!context.step(0.4, 1)) return {};
     if (a.hasenv && factors.calibrated) {
       out->predicted = cabfac::predict(a, factors, cv, out->yhat, out->error,
@@ -235,17 +259,53 @@ void TcabfacForm::start(TmyarrayP read, bool hasenv, bool refactor, int f)
       if (context.cancelled()) return {};
       if (out->predicted) out->fitted = cabfac::fitstatistics(a.env, out->yhat, a.M, out->r2, out->rmse, out->error);
     }
-    return [self, out] {
-      if (self) self->publish(*out);
+    const Tmyarray& sel = out->names ? *out->names : *record;
+    const QString envname = a.hasenv ? sel.colnames.value(0) : QString();
+    if (out->fresh) cabfac::fillsummary(*summary, a);
+    if (out->fac) {
+      // The first two factors, as the axis lists start.
+      scatterplot(plot1.graph(), factors, sel, a, 1, std::min(2, factors.factorsn), scatter);
+      if (!plot1.draw()) return {};
+      scoreplot(plot2.graph(), factors, a, 1);
+      if (!plot2.draw()) return {};
+      cabfac::fillfactors(*factortable, factors, sel, a.M);
+      cabfac::fillscores(*scoretable, factors, a);
+      if (a.hasenv) cabfac::fillenv(*envtable, a, factors, sel, envname);
+      if (!context.step(0.95, 1)) return {};
+    }
+    if (a.hasenv) {
+      if (out->fresh) plot3.graph()->xlabeltext = envname;
+      reconstructionplot(plot3.graph(), a, out->yhat, out->predicted && out->fitted, sel, recon);
+      if (!plot3.draw()) return {};
+    }
+    if (context.cancelled()) return {};
+    return [=] {
+      if (self) self->publish(*out, Shown{plot1, plot2, plot3, summary, factortable, scoretable, envtable});
     };
   });
 }
 
-void TcabfacForm::publish(Outcome& out)
+Tmyarray TcabfacForm::namesof(const Tmyarray& sel)
+{
+  Tmyarray names;
+  names.rownames = sel.rownames;
+  names.rowsymbols = sel.rowsymbols;
+  names.colnames = sel.colnames;
+  names.rowcolors = sel.rowcolors;
+  names.group1nums = sel.group1nums;
+  names.group1names = sel.group1names;
+  names.numgroups1 = sel.numgroups1;
+  names.numrows = sel.numrows;
+  names.numcolumns = sel.numcolumns;
+  return names;
+}
+
+void TcabfacForm::publish(Outcome& out, const Shown& shownnow)
 {
   const bool fresh = out.fresh;
+  if (out.names) holdarray(new Tmyarray(std::move(*out.names)));
   an = out.an;
-  if (out.fac) fac = std::move(*out.fac);
+  if (out.fac) fac = out.fac;
   yhat = std::move(out.yhat);
   predicted = out.predicted;
   fitted = out.fitted;
@@ -255,17 +315,16 @@ void TcabfacForm::publish(Outcome& out)
   if (fresh) {
     envname = an->hasenv ? arr->colnames.value(0) : QString();
     setreconstruction(an->hasenv);
-    if (an->hasenv) PaintBox3->graph()->xlabeltext = envname;
     filling = true;
     factorsSpin->setMaximum(cabfac::maxfactors(*an));
     factorsSpin->setValue(out.f);
     filling = false;
-    cabfac::fillsummary(summaryGrid->grid(), *an);
+    summaryGrid->take(*shownnow.summary);
   }
-  if (fresh || out.fac) {
+  if (out.fac) {
     filling = true;
     QStringList items;
-    for (int k = 1; k <= fac.factorsn; ++k) items << QStringLiteral("Fac %1").arg(k);
+    for (int k = 1; k <= fac->factorsn; ++k) items << QStringLiteral("Fac %1").arg(k);
     for (QComboBox* c : {pc1Combo, pc2Combo, compoCombo}) {
       c->clear();
       c->addItems(items);
@@ -274,72 +333,92 @@ void TcabfacForm::publish(Outcome& out)
     pc2Combo->setCurrentIndex(items.size() > 1 ? 1 : 0);
     compoCombo->setCurrentIndex(0);
     filling = false;
-    saveButton->setEnabled(an->hasenv && fac.calibrated);
-    columnsplot1();
-    columnsplot2();
-    cabfac::fillfactors(factorsGrid->grid(), fac, *arr, an->M);
-    cabfac::fillscores(scoresGrid->grid(), fac, *an);
-    if (an->hasenv) cabfac::fillenv(reconGrid->grid(), *an, fac, *arr, envname);
+    saveButton->setEnabled(an->hasenv && fac->calibrated);
+    PaintBox1->take(shownnow.plot1);
+    PaintBox2->take(shownnow.plot2);
+    factorsGrid->take(*shownnow.factors);
+    scoresGrid->take(*shownnow.scores);
+    if (an->hasenv) reconGrid->take(*shownnow.env);
   }
-  if (an->hasenv) columnsplot3();
+  if (an->hasenv) {
+    showfit();
+    PaintBox3->take(shownnow.plot3);
+  }
   if (!out.error.isEmpty()) dialogs().error(out.error);
+}
+
+void TcabfacForm::scatterplot(grcontextP grc, const cabfac::Factors& fac, const Tmyarray& sel, const cabfac::Analysis& an,
+                              int a, int c, const ordination::ScatterOverlays& o)
+{
+  grclear(grc);
+  cabfac::scatterplot(grc, fac, sel, an.M, a, c, o);
+}
+
+void TcabfacForm::scoreplot(grcontextP grc, const cabfac::Factors& fac, const cabfac::Analysis& an, int c)
+{
+  grclear(grc);
+  TarrayD v = newvector(an.N);
+  for (int p = 1; p <= an.N; ++p) v[p] = fac.A[p][c];
+  cabfac::variablebars(grc, v, an.N, an.varnames, tanbar);
+}
+
+void TcabfacForm::reconstructionplot(grcontextP grc, const cabfac::Analysis& an, const TarrayD& yhat, bool made,
+                                     const Tmyarray& sel, const ordination::ScatterOverlays& o)
+{
+  grclear(grc);
+  grsetscale(grc);
+  // Without a calibration, or when the reconstructions or their fit could not be made, the plot
+  // stays empty.
+  if (made) cabfac::reconstructionplot(grc, an.env, yhat, an.M, sel, o);
+}
+
+void TcabfacForm::showfit()
+{
+  if (!predicted || !fitted) {
+    r2Label->clear();
+    rmsepLabel->clear();
+    return;
+  }
+  r2Label->setText(QString::fromStdString(formatresult(r2, 5)));
+  rmsepLabel->setText(QString::fromStdString(formatresult(rmse, 4, decimalseparator(), 4)));
 }
 
 void TcabfacForm::columnsplot1()
 {
   if (!havecomputed || pc1Combo->currentIndex() < 0) return;
-  grcontextP grc = PaintBox1->graph();
-  grclear(grc);
-  cabfac::scatterplot(grc, fac, *arr, an->M, pc1Combo->currentIndex() + 1, std::max(pc2Combo->currentIndex(), 0) + 1,
-                      overlays());
+  scatterplot(PaintBox1->graph(), *fac, *arr, *an, pc1Combo->currentIndex() + 1,
+              std::max(pc2Combo->currentIndex(), 0) + 1, overlays());
   PaintBox1->redraw();
 }
 
 void TcabfacForm::columnsplot2()
 {
   if (!havecomputed || compoCombo->currentIndex() < 0) return;
-  grcontextP grc = PaintBox2->graph();
-  grclear(grc);
-  const int c = compoCombo->currentIndex() + 1;
-  TarrayD v = newvector(an->N);
-  for (int p = 1; p <= an->N; ++p) v[p] = fac.A[p][c];
-  cabfac::variablebars(grc, v, an->N, an->varnames, tanbar);
+  scoreplot(PaintBox2->graph(), *fac, *an, compoCombo->currentIndex() + 1);
   PaintBox2->redraw();
 }
 
 void TcabfacForm::columnsplot3()
 {
   if (!havecomputed || !an->hasenv) return;
-  grcontextP grc = PaintBox3->graph();
-  grclear(grc);
-  grsetscale(grc);
-  // Without a calibration, or when the reconstructions or their fit could not be made, the plot
-  // stays empty.
-  if (!predicted || !fitted) {
-    r2Label->clear();
-    rmsepLabel->clear();
-    PaintBox3->redraw();
-    return;
-  }
-  r2Label->setText(QString::fromStdString(formatresult(r2, 5)));
-  rmsepLabel->setText(QString::fromStdString(formatresult(rmse, 4, decimalseparator(), 4)));
+  showfit();
   ordination::ScatterOverlays o;
   o.ellipses = reconellipseCheck->isChecked();
   o.hulls = reconvexCheck->isChecked();
   o.labels = reconlabelsCheck->isChecked();
   o.grouplabels = recongroupCheck->isChecked();
-  cabfac::reconstructionplot(grc, an->env, yhat, an->M, *arr, o);
+  reconstructionplot(PaintBox3->graph(), *an, yhat, predicted && fitted, *arr, o);
   PaintBox3->redraw();
 }
 
 void TcabfacForm::saveButtonClick()
 {
   // What is shown, also after a later run was cancelled.
-  if (!an->hasenv || !fac.calibrated) return;
+  if (!an->hasenv || !fac->calibrated) return;
   // The save dialog asks before it replaces a file.
   const QString fname = dialogs().saveFileName(QStringLiteral("Save transfer function"), QString(), QString());
   if (fname.isEmpty()) return;
-  const cabfac::TransferFunction tf = cabfac::transferfunction(*an, fac);
+  const cabfac::TransferFunction tf = cabfac::transferfunction(*an, *fac);
   QString error;
   if (!cabfac::writetransferfile(fname, tf, error)) dialogs().error(error);
 }

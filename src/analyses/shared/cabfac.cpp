@@ -150,20 +150,11 @@ void rowloadings(const TarrayD& w, int N, const TarrayDD& U, int f, TarrayD& x)
   }
 }
 
-bool prepare(const Tmyarray& sel, bool hasenv, Analysis& a, QString& error)
+namespace {
+
+// The rest of prepare once the analysed rows are in a.abund.
+bool decomposerows(Analysis& a, QString& error)
 {
-  a = Analysis();
-  a.M = sel.numrows;
-  a.hasenv = hasenv;
-  const int first = hasenv ? 2 : 1;
-  a.N = sel.numcolumns - first + 1;
-  a.env = newvector(a.M);
-  a.abund = newmatrix(a.M, a.N);
-  for (int i = 1; i <= a.M; ++i) {
-    if (hasenv) a.env[i] = sel.arr[i][1];
-    for (int p = 1; p <= a.N; ++p) a.abund[i][p] = sel.arr[i][first + p - 1];
-  }
-  for (int p = 1; p <= a.N; ++p) a.varnames << sel.colnames.value(first + p - 2);
   unitrows(a.abund, a.M, a.N);
   // A failed iteration has shown its own message.
   if (!decompose(a.abund, allrows(a.M), a.N, a.lambda, a.Fpca, a.eigensretain)) return false;
@@ -173,6 +164,50 @@ bool prepare(const Tmyarray& sel, bool hasenv, Analysis& a, QString& error)
     return false;
   }
   return true;
+}
+
+void startanalysis(const Tmyarray& sel, bool hasenv, Analysis& a)
+{
+  a = Analysis();
+  a.M = sel.numrows;
+  a.hasenv = hasenv;
+  const int first = hasenv ? 2 : 1;
+  a.N = sel.numcolumns - first + 1;
+  a.env = newvector(a.M);
+  for (int p = 1; p <= a.N; ++p) a.varnames << sel.colnames.value(first + p - 2);
+}
+
+} // namespace
+
+bool prepare(const Tmyarray& sel, bool hasenv, Analysis& a, QString& error)
+{
+  startanalysis(sel, hasenv, a);
+  const int first = hasenv ? 2 : 1;
+  a.abund = newmatrix(a.M, a.N);
+  for (int i = 1; i <= a.M; ++i) {
+    if (hasenv) a.env[i] = sel.arr[i][1];
+    for (int p = 1; p <= a.N; ++p) a.abund[i][p] = sel.arr[i][first + p - 1];
+  }
+  return decomposerows(a, error);
+}
+
+bool prepare(Tmyarray&& sel, bool hasenv, Analysis& a, QString& error)
+{
+  startanalysis(sel, hasenv, a);
+  // The rows of a million-row record become the analysed rows where they are.
+  a.abund = std::move(sel.arr);
+  sel.arr = TarrayDD();
+  a.abund.resize(static_cast<std::size_t>(a.M) + 1);
+  a.abund[0].assign(static_cast<std::size_t>(a.N) + 1, 0.0);
+  for (int i = 1; i <= a.M; ++i) {
+    TarrayD& row = a.abund[i];
+    if (hasenv) {
+      a.env[i] = row[1];
+      row.erase(row.begin() + 1);
+    }
+    row.resize(static_cast<std::size_t>(a.N) + 1);
+  }
+  return decomposerows(a, error);
 }
 
 int defaultfactors(const Analysis& a) { return std::min({4, a.N, a.eigensretain}); }
@@ -358,12 +393,11 @@ void fillfactors(CellGrid& grid, const Factors& fac, const Tmyarray& sel, int M)
   grid.setSize(M + 1, f + 1);
   grid.clear();
   for (int k = 1; k <= f; ++k) grid.setCell(0, k, QStringLiteral("Factor %1").arg(k));
+  grid.setTexts(1, 0, M, 1, [names = sel.rownames](int i, int, char) { return names.value(i); });
   std::vector<double> v;
   v.reserve(static_cast<std::size_t>(M) * static_cast<std::size_t>(f));
-  for (int i = 1; i <= M; ++i) {
-    grid.setCell(i, 0, sel.rownames.value(i - 1));
+  for (int i = 1; i <= M; ++i)
     for (int k = 1; k <= f; ++k) v.push_back(fac.F[i][k]);
-  }
   grid.setNumbers(1, 1, M, f, std::move(v), 5);
 }
 
@@ -388,13 +422,18 @@ void fillenv(CellGrid& grid, const Analysis& a, const Factors& fac, const Tmyarr
   grid.setCell(0, 1, envname);
   grid.setCell(0, 2, QStringLiteral("Reconstructed"));
   grid.setCell(0, 3, QStringLiteral("Residual"));
+  grid.setTexts(1, 0, a.M, 1, [names = sel.rownames](int i, int, char) { return names.value(i); });
+  // Without a calibration only the observed values.
+  const int cols = fac.calibrated ? 3 : 1;
+  std::vector<double> v;
+  v.reserve(static_cast<std::size_t>(a.M) * static_cast<std::size_t>(cols));
   for (int i = 1; i <= a.M; ++i) {
-    grid.setCell(i, 0, sel.rownames.value(i - 1));
-    grid.setCell(i, 1, general(a.env[i], 5));
+    v.push_back(a.env[i]);
     if (!fac.calibrated) continue;
-    grid.setCell(i, 2, general(fac.Yhatct[i], 5));
-    grid.setCell(i, 3, general(fac.Yhatct[i] - a.env[i], 5));
+    v.push_back(fac.Yhatct[i]);
+    v.push_back(fac.Yhatct[i] - a.env[i]);
   }
+  grid.setNumbers(1, 1, a.M, cols, std::move(v), 5);
 }
 
 void scatterplot(grcontextP grc, const Factors& fac, const Tmyarray& sel, int M, int a, int c,

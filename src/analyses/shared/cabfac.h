@@ -53,6 +53,8 @@ QString refusal(const Tmyarray& sel, bool hasenv);
 // than two axes carry variation (fewer independent rows than the smallest factor count); false
 // with an empty message when the eigen-decomposition failed (it has reported itself).
 bool prepare(const Tmyarray& sel, bool hasenv, Analysis& a, QString& error);
+// The same on a record that gives its numbers (they become the analysed rows), keeping its names.
+bool prepare(Tmyarray&& sel, bool hasenv, Analysis& a, QString& error);
 // The factor count a fresh analysis starts with, and the largest it offers.
 int defaultfactors(const Analysis& a);
 int maxfactors(const Analysis& a);

@@ -137,11 +137,13 @@ TEST_F(CabfacWindows, EnterMeansNoEnvironmentThenCancelAndRefusals)
   f->waitForResults();
   EXPECT_EQ(f->factorsGrid->grid().cols(), 3);
 
-  // A missing cell is refused with one message, the window as it was.
+  // A missing cell is refused with one message (the selection is read in the task), the window
+  // as it was.
   const QString two = showing(f);
   main->sheet.setcell(5, 7, QStringLiteral("?"));
   scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Yes);
   choose("MenuItemCABFAC");
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Missing values are not allowed in this analysis"});
   EXPECT_TRUE(f->computed());
   EXPECT_EQ(showing(f), two);
