@@ -268,7 +268,7 @@ bool TcabfacForm::start(const Fresh& read, bool hasenv, bool refactor, int f)
       if (!plot1.draw()) return {};
       scoreplot(plot2.graph(), factors, a, 1);
       if (!plot2.draw()) return {};
-      cabfac::fillfactors(*factortable, factors, sel, a.M);
+      cabfac::fillfactors(*factortable, out->fac, sel, a.M);
       cabfac::fillscores(*scoretable, factors, a);
       if (a.hasenv) cabfac::fillenv(*envtable, a, factors, sel, envname);
       if (!context.step(0.95, 1)) return {};

@@ -16,6 +16,7 @@
 #include "numerics/varimax.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
+#include "workbench/resulttext.h"
 
 namespace cabfac {
 
@@ -386,19 +387,30 @@ void fillsummary(CellGrid& grid, const Analysis& a)
   }
 }
 
-void fillfactors(CellGrid& grid, const Factors& fac, const Tmyarray& sel, int M)
+void namedrows(CellGrid& grid, int M, int cols, const QStringList& names, std::vector<double> values, int digits)
+{
+  // One block of a grid is made into texts when another is set: the names and the numbers are
+  // one block, read where they are held and formatted when shown.
+  auto v = std::make_shared<const std::vector<double>>(std::move(values));
+  grid.setTexts(1, 0, M, cols + 1, [names, v, cols, digits](int i, int j, char separator) {
+    if (j == 0) return names.value(i);
+    return resulttextin((*v)[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(j - 1)],
+                        digits, separator);
+  });
+}
+
+void fillfactors(CellGrid& grid, const std::shared_ptr<const Factors>& fac, const Tmyarray& sel, int M)
 {
   CellGridUpdate update(grid);
-  const int f = fac.factorsn;
+  const int f = fac->factorsn;
   grid.setSize(M + 1, f + 1);
   grid.clear();
   for (int k = 1; k <= f; ++k) grid.setCell(0, k, QStringLiteral("Factor %1").arg(k));
-  grid.setTexts(1, 0, M, 1, [names = sel.rownames](int i, int, char) { return names.value(i); });
-  std::vector<double> v;
-  v.reserve(static_cast<std::size_t>(M) * static_cast<std::size_t>(f));
-  for (int i = 1; i <= M; ++i)
-    for (int k = 1; k <= f; ++k) v.push_back(fac.F[i][k]);
-  grid.setNumbers(1, 1, M, f, std::move(v), 5);
+  // The loadings are read where the factors hold them.
+  grid.setTexts(1, 0, M, f + 1, [names = sel.rownames, fac](int i, int j, char separator) {
+    if (j == 0) return names.value(i);
+    return resulttextin(fac->F[static_cast<std::size_t>(i) + 1][static_cast<std::size_t>(j)], 5, separator);
+  });
 }
 
 void fillscores(CellGrid& grid, const Factors& fac, const Analysis& a)
@@ -422,7 +434,6 @@ void fillenv(CellGrid& grid, const Analysis& a, const Factors& fac, const Tmyarr
   grid.setCell(0, 1, envname);
   grid.setCell(0, 2, QStringLiteral("Reconstructed"));
   grid.setCell(0, 3, QStringLiteral("Residual"));
-  grid.setTexts(1, 0, a.M, 1, [names = sel.rownames](int i, int, char) { return names.value(i); });
   // Without a calibration only the observed values.
   const int cols = fac.calibrated ? 3 : 1;
   std::vector<double> v;
@@ -433,7 +444,7 @@ void fillenv(CellGrid& grid, const Analysis& a, const Factors& fac, const Tmyarr
     v.push_back(fac.Yhatct[i]);
     v.push_back(fac.Yhatct[i] - a.env[i]);
   }
-  grid.setNumbers(1, 1, a.M, cols, std::move(v), 5);
+  namedrows(grid, a.M, cols, sel.rownames, std::move(v), 5);
 }
 
 void scatterplot(grcontextP grc, const Factors& fac, const Tmyarray& sel, int M, int a, int c,

@@ -5,6 +5,8 @@
 // its reconstructions, by the calibration itself or cross-validated.
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -97,7 +99,11 @@ bool predict(const Analysis& a, const Factors& fac, CrossValidation cv, TarrayD&
 bool fitstatistics(const TarrayD& y, const TarrayD& yhat, int M, double& r2, double& rmse, QString& error);
 
 void fillsummary(CellGrid& grid, const Analysis& a);
-void fillfactors(CellGrid& grid, const Factors& fac, const Tmyarray& sel, int M);
+// Rows 1..M of a grid of M + 1 rows and cols + 1 columns: names[i - 1] in column 0 and
+// values[(i - 1) * cols + j - 1] in column j, the texts made when a cell is read.
+void namedrows(CellGrid& grid, int M, int cols, const QStringList& names, std::vector<double> values, int digits);
+// The loadings of the samples; the grid shares the factors.
+void fillfactors(CellGrid& grid, const std::shared_ptr<const Factors>& fac, const Tmyarray& sel, int M);
 void fillscores(CellGrid& grid, const Factors& fac, const Analysis& a);
 void fillenv(CellGrid& grid, const Analysis& a, const Factors& fac, const Tmyarray& sel, const QString& envname);
 
