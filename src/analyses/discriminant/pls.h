@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "analyses/shared/scatterplot.h"
 #include "graphics/grcontext.h"
@@ -46,7 +47,8 @@ bool compute(const Tmyarray& sel, int p1, bool correlation, int nperm, Result& r
 double score(const Result& r, int i, int k, int block);
 
 void fillsummary(CellGrid& grid, const Result& r);
-void fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel);
+// The scores of the rows; the grid shares the results.
+void fillscores(CellGrid& grid, const std::shared_ptr<const Result>& r, const Tmyarray& sel);
 void filloadings(CellGrid& grid, const Result& r, const Tmyarray& sel);
 
 // The scatter plot of the scores (axis a of block ba against axis c of block bc) and the loadings

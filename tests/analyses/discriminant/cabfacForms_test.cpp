@@ -218,6 +218,7 @@ TEST_F(CabfacWindows, PartialLeastSquares)
     scripted().clear();
     scripted().inputAnswers.push_back(c.answer);
     choose("MenuItemPLS");
+    f->waitForResults();   // the selection is read and refused in the task
     EXPECT_EQ(scripted().messageTexts(), c.messages) << c.answer.toStdString();
     EXPECT_EQ(f->summaryGrid->grid().cols(), 3);   // the last results stay
     // ... and the options still redraw them.
