@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <functional>
 
 #include "ScriptedDialogs.h"
 #include "analyses/discriminant/cabfacForm.h"
@@ -250,6 +251,83 @@ TEST_F(CabfacWindows, PartialLeastSquares)
   EXPECT_EQ(showing(f), shown);
   EXPECT_EQ(f->xaxisCombo->count(), 3);
   EXPECT_EQ(f->result().p1, 3);
+}
+
+// Both windows read the selection, compute, fill their tables and draw their graphs in the task:
+// a later run, a new factor count and another cross-validation draw nothing on the UI thread and
+// show new results; a window opened by a selection refused in the task goes again.
+TEST_F(CabfacWindows, ResultsAreMadeInTheTask)
+{
+  putcabfac();
+  main->selectrange(3, 4, 26, 10);
+  main->sheet.setcell(5, 7, QStringLiteral("?"));
+  scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Yes);
+  auto* f = menudone<TcabfacForm>("MenuItemCABFAC");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Missing values are not allowed in this analysis"});
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_FALSE(f->computed());
+  putcabfac();
+  scripted().clear();
+  scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Yes);
+  choose("MenuItemCABFAC");
+  ASSERT_TRUE(idle(f));
+  ASSERT_TRUE(f->computed());
+
+  // Each run, and what it changes: the cross-validation changes the fit and the plot alone.
+  const auto shown = [&] { return showing(f); };
+  const auto fit = [&] { return f->r2Label->text(); };
+  const struct {
+    std::function<void()> run;
+    std::function<QString()> changes;
+  } steps[] = {
+      {[&] {
+         scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Yes);
+         main->selectrange(3, 4, 25, 10);
+         choose("MenuItemCABFAC");
+       },
+       shown},
+      {[&] { f->factorsSpin->setValue(3); }, shown},
+      {[&] { f->crossvalCombo->setCurrentIndex(1); }, fit},
+  };
+  for (const auto& step : steps) {
+    const QString before = step.changes();
+    const long long passes = GraphView::drawpasses();
+    step.run();
+    ASSERT_TRUE(idle(f));
+    EXPECT_EQ(GraphView::drawpasses(), passes);
+    EXPECT_NE(step.changes(), before);
+  }
+  EXPECT_EQ(f->factorsGrid->grid().rows(), 24);
+  EXPECT_EQ(f->factorsGrid->grid().cols(), 4);
+
+  putdata(main, kPlsData, 7, std::vector<int>(30, 1));
+  main->selectrange(3, 4, 32, 11);
+  scripted().clear();
+  scripted().inputAnswers.push_back(QStringLiteral("3"));
+  auto* p = menudone<TplsForm>("MenuItemPLS");
+  ASSERT_TRUE(p->computed());
+  const std::function<void()> plssteps[] = {
+      [&] {
+        scripted().inputAnswers.push_back(QStringLiteral("2"));
+        main->selectrange(3, 4, 31, 11);
+        choose("MenuItemPLS");
+      },
+      [&] {
+        p->matrixCombo->setCurrentIndex(1);
+        p->recomputeButton->click();
+      },
+  };
+  for (const auto& step : plssteps) {
+    const QString before = showing(p);
+    const long long passes = GraphView::drawpasses();
+    step();
+    ASSERT_TRUE(idle(p));
+    EXPECT_EQ(GraphView::drawpasses(), passes);
+    EXPECT_NE(showing(p), before);
+  }
+  EXPECT_EQ(p->Grid1->grid().rows(), 30);
+  EXPECT_EQ(p->Grid1->grid().cell(29, 0), "29");
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 } // namespace
