@@ -250,7 +250,12 @@ bool TcabfacForm::start(const Fresh& read, bool hasenv, bool refactor, int f)
     }
     if (!context.step(0.2, 1)) return {};
     const cabfac::Analysis& a = *out->an;
-    if (newfactors) out->fac = std::make_shared<const cabfac::Factors>(cabfac::compute(a, out->f));
+    if (newfactors) {
+      // The loadings of a million samples are summed again where they are read.
+      cabfac::Factors made = cabfac::compute(a, out->f);
+      cabfac::droploadings(made);
+      out->fac = std::make_shared<const cabfac::Factors>(std::move(made));
+    }
     const cabfac::Factors& factors = out->fac ? *out->fac : *held;
     if (!context.step(0.4, 1)) return {};
     if (a.hasenv && factors.calibrated) {
@@ -268,7 +273,7 @@ bool TcabfacForm::start(const Fresh& read, bool hasenv, bool refactor, int f)
       if (!plot1.draw()) return {};
       scoreplot(plot2.graph(), factors, a, 1);
       if (!plot2.draw()) return {};
-      cabfac::fillfactors(*factortable, out->fac, sel, a.M);
+      cabfac::fillfactors(*factortable, out->an, out->fac, sel);
       cabfac::fillscores(*scoretable, factors, a);
       if (a.hasenv) cabfac::fillenv(*envtable, a, factors, sel, envname);
       if (!context.step(0.95, 1)) return {};
@@ -351,7 +356,7 @@ void TcabfacForm::scatterplot(grcontextP grc, const cabfac::Factors& fac, const 
                               int a, int c, const ordination::ScatterOverlays& o)
 {
   grclear(grc);
-  cabfac::scatterplot(grc, fac, sel, an.M, a, c, o);
+  cabfac::scatterplot(grc, an, fac, sel, a, c, o);
 }
 
 void TcabfacForm::scoreplot(grcontextP grc, const cabfac::Factors& fac, const cabfac::Analysis& an, int c)

@@ -293,6 +293,18 @@ Factors compute(const Analysis& a, int f)
   return r;
 }
 
+double loading(const Analysis& a, const Factors& fac, int i, int k)
+{
+  if (!fac.F.empty()) return fac.F[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+  // As rowloadings sums.
+  const TarrayD& w = a.abund[static_cast<std::size_t>(i)];
+  double s = 0;
+  for (int p = 1; p <= a.N; ++p) s += w[p] * fac.USS[p][k];
+  return s;
+}
+
+void droploadings(Factors& fac) { TarrayDD().swap(fac.F); }
+
 bool predict(const Analysis& a, const Factors& fac, CrossValidation cv, TarrayD& yhat, QString& error,
              const std::function<bool(double)>& keepgoing)
 {
@@ -399,17 +411,18 @@ void namedrows(CellGrid& grid, int M, int cols, const QStringList& names, std::v
   });
 }
 
-void fillfactors(CellGrid& grid, const std::shared_ptr<const Factors>& fac, const Tmyarray& sel, int M)
+void fillfactors(CellGrid& grid, const std::shared_ptr<const Analysis>& a, const std::shared_ptr<const Factors>& fac,
+                 const Tmyarray& sel)
 {
   CellGridUpdate update(grid);
-  const int f = fac->factorsn;
+  const int f = fac->factorsn, M = a->M;
   grid.setSize(M + 1, f + 1);
   grid.clear();
   for (int k = 1; k <= f; ++k) grid.setCell(0, k, QStringLiteral("Factor %1").arg(k));
-  // The loadings are read where the factors hold them.
-  grid.setTexts(1, 0, M, f + 1, [names = sel.rownames, fac](int i, int j, char separator) {
+  // The loadings are read, or summed, where the analysis and the factors hold them.
+  grid.setTexts(1, 0, M, f + 1, [names = sel.rownames, a, fac](int i, int j, char separator) {
     if (j == 0) return names.value(i);
-    return resulttextin(fac->F[static_cast<std::size_t>(i) + 1][static_cast<std::size_t>(j)], 5, separator);
+    return resulttextin(loading(*a, *fac, i + 1, j), 5, separator);
   });
 }
 
@@ -447,16 +460,17 @@ void fillenv(CellGrid& grid, const Analysis& a, const Factors& fac, const Tmyarr
   namedrows(grid, a.M, cols, sel.rownames, std::move(v), 5);
 }
 
-void scatterplot(grcontextP grc, const Factors& fac, const Tmyarray& sel, int M, int a, int c,
+void scatterplot(grcontextP grc, const Analysis& an, const Factors& fac, const Tmyarray& sel, int a, int c,
                  const ordination::ScatterOverlays& o)
 {
   grsetscale(grc);
   grc->xlabeltext = QStringLiteral("Factor %1").arg(a);
   grc->ylabeltext = QStringLiteral("Factor %1").arg(c);
+  const int M = an.M;
   TarrayD x = newvector(M), y = newvector(M);
   for (int i = 1; i <= M; ++i) {
-    x[i] = fac.F[i][a];
-    y[i] = fac.F[i][c];
+    x[i] = loading(an, fac, i, a);
+    y[i] = loading(an, fac, i, c);
   }
   ordination::scattermarkers(grc, x, y, sel);
   ordination::scatterlabels(grc, x, y, sel, o);

@@ -402,15 +402,25 @@ TEST(Cabfac, TakenRecordAndTablesReadAsBefore)
     for (int i = 1; i <= a.M; ++i) EXPECT_EQ(b.abund[i], a.abund[i]) << i;
 
     const auto fac = std::make_shared<const cabfac::Factors>(cabfac::compute(a, 3));
-    CellGrid factors;
-    cabfac::fillfactors(factors, fac, sel, a.M);
-    ASSERT_EQ(factors.rows(), a.M + 1);
-    ASSERT_EQ(factors.cols(), 4);
-    EXPECT_EQ(factors.cell(0, 0), "");
-    EXPECT_EQ(factors.cell(0, 3), "Factor 3");
-    for (int i = 1; i <= a.M; ++i) {
-      EXPECT_EQ(factors.cell(i, 0), sel.rownames.value(i - 1));
-      for (int k = 1; k <= 3; ++k) EXPECT_EQ(factors.cell(i, k), general5(fac->F[i][k])) << i << " " << k;
+    // Without their loadings the factors sum them again, to the same numbers.
+    auto dropped = std::make_shared<cabfac::Factors>(*fac);
+    cabfac::droploadings(*dropped);
+    EXPECT_TRUE(dropped->F.empty());
+    const auto analysis = std::make_shared<const cabfac::Analysis>(a);
+    for (const std::shared_ptr<const cabfac::Factors>& held : {fac, std::shared_ptr<const cabfac::Factors>(dropped)}) {
+      CellGrid factors;
+      cabfac::fillfactors(factors, analysis, held, sel);
+      ASSERT_EQ(factors.rows(), a.M + 1);
+      ASSERT_EQ(factors.cols(), 4);
+      EXPECT_EQ(factors.cell(0, 0), "");
+      EXPECT_EQ(factors.cell(0, 3), "Factor 3");
+      for (int i = 1; i <= a.M; ++i) {
+        EXPECT_EQ(factors.cell(i, 0), sel.rownames.value(i - 1));
+        for (int k = 1; k <= 3; ++k) {
+          EXPECT_EQ(cabfac::loading(a, *held, i, k), fac->F[i][k]) << i << " " << k;
+          EXPECT_EQ(factors.cell(i, k), general5(fac->F[i][k])) << i << " " << k;
+        }
+      }
     }
     if (!hasenv) continue;
     // The environment table with and without a calibration.
