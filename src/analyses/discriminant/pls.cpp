@@ -46,12 +46,12 @@ QString refusal(const Tmyarray& sel, int p1)
   return {};
 }
 
-void PLScovar(const TarrayDD& arr, TarrayDD& out, int M, int p1, int p2, const TarrayI& perm)
+void PLScovar(const RowMatrix& arr, TarrayDD& out, int M, int p1, int p2, const TarrayI& perm)
 {
   out = newmatrix(p1, p2);
   for (int k = 1; k <= M; ++k) {
-    const TarrayD& a = arr[perm[k]];
-    const TarrayD& b = arr[k];
+    const double* a = arr[perm[k]];
+    const double* b = arr[k];
     for (int i = 1; i <= p1; ++i) {
       const double ai = a[i];
       double* o = out[i].data();
@@ -75,7 +75,7 @@ bool compute(const Tmyarray& sel, int p1, bool correlation, int nperm, Result& r
   r.nperm = std::max(nperm, 0);
   r.correlation = correlation;
   const int M = r.M, N = r.N;
-  r.arr = newmatrix(M, N);
+  r.arr = RowMatrix(M, N);
   r.s = newvector(N);
   // Each column less its mean (as meanof takes it); with the correlation matrix divided by its
   // deviation, taken from the deviations times a power of two near their size; with the
