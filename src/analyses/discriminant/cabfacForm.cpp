@@ -25,6 +25,8 @@
 
 namespace {
 constexpr TAlphaColor tanbar = 0xFFD2B48Cu;
+// Scatter plots of more rows are drawn anew in a task when an option changes.
+constexpr int drawatonce = 5000;
 }
 
 TcabfacForm::TcabfacForm(QWidget* owner) : AnalysisForm(owner)
@@ -193,7 +195,7 @@ void TcabfacForm::compute()
 // What the task of one computation hands the window.
 struct TcabfacForm::Outcome {
   std::shared_ptr<const cabfac::Analysis> an; // a new analysis, or the one shown
-  std::shared_ptr<Tmyarray> names;            // the record read (its names, symbols and groups), or none
+  std::shared_ptr<const Tmyarray> names;      // the record read (its names, symbols and groups), or none
   bool fresh = false;
   int f = 0;
   std::shared_ptr<const cabfac::Factors> fac; // new factors, or none for the ones shown
@@ -213,10 +215,8 @@ bool TcabfacForm::start(const Fresh& read, bool hasenv, bool refactor, int f)
   const std::shared_ptr<const cabfac::Factors> held = fac;
   const auto cv = static_cast<cabfac::CrossValidation>(std::max(crossvalCombo->currentIndex(), 0));
   const bool newfactors = read.sheet || refactor;
-  // A run that keeps the factors keeps the record shown; its names are copied (shared, not
-  // deep) only for the reconstruction plot.
-  const std::shared_ptr<const Tmyarray> record =
-      read.sheet || !arr ? nullptr : std::make_shared<const Tmyarray>(namesof(*arr));
+  // A run on the analysis shown reads the names of the record shown.
+  const std::shared_ptr<const Tmyarray> shownrecord = record;
   const ordination::ScatterOverlays scatter = overlays();
   ordination::ScatterOverlays recon;
   recon.ellipses = reconellipseCheck->isChecked();
@@ -264,7 +264,7 @@ bool TcabfacForm::start(const Fresh& read, bool hasenv, bool refactor, int f)
       if (context.cancelled()) return {};
       if (out->predicted) out->fitted = cabfac::fitstatistics(a.env, out->yhat, a.M, out->r2, out->rmse, out->error);
     }
-    const Tmyarray& sel = out->names ? *out->names : *record;
+    const Tmyarray& sel = out->names ? *out->names : *shownrecord;
     const QString envname = a.hasenv ? sel.colnames.value(0) : QString();
     if (out->fresh) cabfac::fillsummary(*summary, a);
     if (out->fac) {
@@ -290,35 +290,20 @@ bool TcabfacForm::start(const Fresh& read, bool hasenv, bool refactor, int f)
   });
 }
 
-Tmyarray TcabfacForm::namesof(const Tmyarray& sel)
-{
-  Tmyarray names;
-  names.rownames = sel.rownames;
-  names.rowsymbols = sel.rowsymbols;
-  names.colnames = sel.colnames;
-  names.rowcolors = sel.rowcolors;
-  names.group1nums = sel.group1nums;
-  names.group1names = sel.group1names;
-  names.numgroups1 = sel.numgroups1;
-  names.numrows = sel.numrows;
-  names.numcolumns = sel.numcolumns;
-  return names;
-}
-
 void TcabfacForm::publish(Outcome& out, const Shown& shownnow)
 {
   const bool fresh = out.fresh;
-  if (out.names) holdarray(new Tmyarray(std::move(*out.names)));
+  if (out.names) record = out.names;
   an = out.an;
   if (out.fac) fac = out.fac;
-  yhat = std::move(out.yhat);
+  yhat = std::make_shared<const TarrayD>(std::move(out.yhat));
   predicted = out.predicted;
   fitted = out.fitted;
   r2 = out.r2;
   rmse = out.rmse;
   havecomputed = true;
   if (fresh) {
-    envname = an->hasenv ? arr->colnames.value(0) : QString();
+    envname = an->hasenv ? record->colnames.value(0) : QString();
     setreconstruction(an->hasenv);
     filling = true;
     factorsSpin->setMaximum(cabfac::maxfactors(*an));
@@ -391,8 +376,15 @@ void TcabfacForm::showfit()
 void TcabfacForm::columnsplot1()
 {
   if (!havecomputed || pc1Combo->currentIndex() < 0) return;
-  scatterplot(PaintBox1->graph(), *fac, *arr, *an, pc1Combo->currentIndex() + 1,
-              std::max(pc2Combo->currentIndex(), 0) + 1, overlays());
+  const int a = pc1Combo->currentIndex() + 1, c = std::max(pc2Combo->currentIndex(), 0) + 1;
+  const ordination::ScatterOverlays o = overlays();
+  if (an->M > drawatonce) {
+    drawintask(PaintBox1, [an = an, fac = fac, sel = record, a, c, o](grcontextP grc) {
+      scatterplot(grc, *fac, *sel, *an, a, c, o);
+    });
+    return;
+  }
+  scatterplot(PaintBox1->graph(), *fac, *record, *an, a, c, o);
   PaintBox1->redraw();
 }
 
@@ -412,7 +404,14 @@ void TcabfacForm::columnsplot3()
   o.hulls = reconvexCheck->isChecked();
   o.labels = reconlabelsCheck->isChecked();
   o.grouplabels = recongroupCheck->isChecked();
-  reconstructionplot(PaintBox3->graph(), *an, yhat, predicted && fitted, *arr, o);
+  const bool made = predicted && fitted;
+  if (an->M > drawatonce) {
+    drawintask(PaintBox3, [an = an, y = yhat, made, sel = record, o](grcontextP grc) {
+      reconstructionplot(grc, *an, *y, made, *sel, o);
+    });
+    return;
+  }
+  reconstructionplot(PaintBox3->graph(), *an, *yhat, made, *record, o);
   PaintBox3->redraw();
 }
 

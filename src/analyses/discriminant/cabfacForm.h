@@ -39,7 +39,7 @@ public:
   const cabfac::Analysis& analysis() const { return *an; }
   const cabfac::Factors& factors() const { return *fac; }
   // The predictions of the last reconstruction plot.
-  const TarrayD& predictions() const { return yhat; }
+  const TarrayD& predictions() const { return *yhat; }
 
   QTabWidget* TabControl1 = nullptr;
   ResultGrid* summaryGrid = nullptr;
@@ -76,8 +76,6 @@ private:
   };
   bool start(const Fresh& read, bool hasenv, bool refactor, int f);
   void publish(Outcome& out, const Shown& shownnow);
-  // A record of the names, symbols, colours and groups of `sel`, without its numbers.
-  static Tmyarray namesof(const Tmyarray& sel);
   // The graphs, made the same in the task and on the UI thread.
   static void scatterplot(grcontextP grc, const cabfac::Factors& fac, const Tmyarray& sel, const cabfac::Analysis& an,
                           int a, int c, const ordination::ScatterOverlays& o);
@@ -85,10 +83,12 @@ private:
   static void reconstructionplot(grcontextP grc, const cabfac::Analysis& an, const TarrayD& yhat, bool made,
                                  const Tmyarray& sel, const ordination::ScatterOverlays& o);
   void showfit();
+  // The record the results belong to, without its numbers (they became the analysed rows).
+  std::shared_ptr<const Tmyarray> record;
   // The results shown: the analysis, the factors, the reconstructions and their fit.
   std::shared_ptr<const cabfac::Analysis> an = std::make_shared<const cabfac::Analysis>();
   std::shared_ptr<const cabfac::Factors> fac = std::make_shared<const cabfac::Factors>();
-  TarrayD yhat;
+  std::shared_ptr<const TarrayD> yhat = std::make_shared<const TarrayD>();
   bool predicted = false, fitted = false;
   double r2 = 0, rmse = 0;
   QString envname;

@@ -260,10 +260,19 @@ void TplsForm::columnsplot()
   if (!havecomputed || xaxisCombo->currentIndex() < 0 || yaxisCombo->currentIndex() < 0) return;
   // Lists of more axes than the results hold draw nothing.
   if (std::max(xaxisCombo->currentIndex(), yaxisCombo->currentIndex()) >= res->pmin) return;
-  grcontextP grc = PaintBox1->graph();
-  grclear(grc);
-  pls::scatterplot(grc, *res, *data, xaxisCombo->currentIndex() + 1, xblockCombo->currentIndex() + 1,
-                   yaxisCombo->currentIndex() + 1, yblockCombo->currentIndex() + 1, scatteroverlays());
+  const int a = xaxisCombo->currentIndex() + 1, ba = xblockCombo->currentIndex() + 1;
+  const int c = yaxisCombo->currentIndex() + 1, bc = yblockCombo->currentIndex() + 1;
+  const ordination::ScatterOverlays o = scatteroverlays();
+  const auto build = [r = res, sel = data, a, ba, c, bc, o](grcontextP grc) {
+    grclear(grc);
+    pls::scatterplot(grc, *r, *sel, a, ba, c, bc, o);
+  };
+  // The scores of many rows are drawn anew in a task.
+  if (res->M > 5000) {
+    drawintask(PaintBox1, build);
+    return;
+  }
+  build(PaintBox1->graph());
   PaintBox1->redraw();
 }
 

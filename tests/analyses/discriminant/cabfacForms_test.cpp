@@ -11,6 +11,7 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <cstdint>
 #include <functional>
 
 #include "ScriptedDialogs.h"
@@ -327,6 +328,39 @@ TEST_F(CabfacWindows, ResultsAreMadeInTheTask)
   }
   EXPECT_EQ(p->Grid1->grid().rows(), 30);
   EXPECT_EQ(p->Grid1->grid().cell(29, 0), "29");
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+// On many rows an option draws the scatter plot anew in a task: nothing is drawn on the UI thread.
+TEST_F(CabfacWindows, OptionsRedrawManyRowsInTheTask)
+{
+  const int M = 6000, N = 5;
+  std::vector<double> d;
+  std::uint32_t x = 1;
+  for (int i = 0; i < M * N; ++i) {
+    x = x * 1664525u + 1013904223u;
+    d.push_back(0.1 + static_cast<double>((x >> 8) % 1000) / 100.0);
+  }
+  putdata(main, d, N, std::vector<int>(static_cast<std::size_t>(M), 1));
+  main->selectrange(3, 4, M + 2, 4 + N);
+  scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::No);
+  auto* f = menudone<TcabfacForm>("MenuItemCABFAC");
+  ASSERT_TRUE(f->computed());
+  long long passes = GraphView::drawpasses();
+  f->pc2Combo->setCurrentIndex(2);
+  ASSERT_TRUE(idle(f));
+  EXPECT_EQ(GraphView::drawpasses(), passes);
+  EXPECT_EQ(f->PaintBox1->graph()->ylabeltext, "Factor 3");
+
+  scripted().inputAnswers.push_back(QStringLiteral("2"));
+  auto* p = menudone<TplsForm>("MenuItemPLS");
+  ASSERT_TRUE(p->computed());
+  const std::size_t without = p->PaintBox1->graph()->grobjects.size();
+  passes = GraphView::drawpasses();
+  p->ellipseCheck->setChecked(true);
+  ASSERT_TRUE(idle(p));
+  EXPECT_EQ(GraphView::drawpasses(), passes);
+  EXPECT_GT(p->PaintBox1->graph()->grobjects.size(), without);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
