@@ -8,8 +8,11 @@
 #include "analyses/shared/cabfac.h"
 #include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
+#include "widgets/GraphView.h"
+#include "workbench/readers.h"
+#include "workbench/selection.h"
 
-class GraphView;
+class CellGrid;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -34,9 +37,9 @@ public:
 
   bool computed() const { return havecomputed; }
   const cabfac::Analysis& analysis() const { return *an; }
-  const cabfac::Factors& factors() const { return fac; }
+  const cabfac::Factors& factors() const { return *fac; }
   // The predictions of the last reconstruction plot.
-  const TarrayD& predictions() const { return yhat; }
+  const TarrayD& predictions() const { return *yhat; }
 
   QTabWidget* TabControl1 = nullptr;
   ResultGrid* summaryGrid = nullptr;
@@ -58,16 +61,34 @@ public:
 
 private:
   void setreconstruction(bool on);
-  // The decomposition of `fresh` (read by execute, held once the task shows its results) when
-  // given, the factors of `f` when `refactor`, and the reconstructions of the cross-validation
-  // chosen, in a background task that shows them all at once.
+  // The selection of a sheet, read in the task.
+  struct Fresh {
+    std::shared_ptr<const DataSheet> sheet;
+    SheetSelection selection;
+  };
+  // The decomposition of the selection `read` (none: the analysis shown) when given, the factors
+  // of `f` when `refactor`, and the reconstructions of the cross-validation chosen, with their
+  // tables and graphs, in a background task that shows them all at once. False when a task runs.
   struct Outcome;
-  void start(TmyarrayP fresh, bool hasenv, bool refactor, int f);
-  void publish(Outcome& out);
+  struct Shown {
+    PreparedGraph plot1, plot2, plot3;
+    std::shared_ptr<CellGrid> summary, factors, scores, env;
+  };
+  bool start(const Fresh& read, bool hasenv, bool refactor, int f);
+  void publish(Outcome& out, const Shown& shownnow);
+  // The graphs, made the same in the task and on the UI thread.
+  static void scatterplot(grcontextP grc, const cabfac::Factors& fac, const Tmyarray& sel, const cabfac::Analysis& an,
+                          int a, int c, const ordination::ScatterOverlays& o);
+  static void scoreplot(grcontextP grc, const cabfac::Factors& fac, const cabfac::Analysis& an, int c);
+  static void reconstructionplot(grcontextP grc, const cabfac::Analysis& an, const TarrayD& yhat, bool made,
+                                 const Tmyarray& sel, const ordination::ScatterOverlays& o);
+  void showfit();
+  // The record the results belong to, without its numbers (they became the analysed rows).
+  std::shared_ptr<const Tmyarray> record;
   // The results shown: the analysis, the factors, the reconstructions and their fit.
   std::shared_ptr<const cabfac::Analysis> an = std::make_shared<const cabfac::Analysis>();
-  cabfac::Factors fac;
-  TarrayD yhat;
+  std::shared_ptr<const cabfac::Factors> fac = std::make_shared<const cabfac::Factors>();
+  std::shared_ptr<const TarrayD> yhat = std::make_shared<const TarrayD>();
   bool predicted = false, fitted = false;
   double r2 = 0, rmse = 0;
   QString envname;

@@ -12,6 +12,7 @@
 #include "numerics/svd.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
+#include "workbench/resulttext.h"
 
 namespace pls {
 
@@ -45,12 +46,12 @@ QString refusal(const Tmyarray& sel, int p1)
   return {};
 }
 
-void PLScovar(const TarrayDD& arr, TarrayDD& out, int M, int p1, int p2, const TarrayI& perm)
+void PLScovar(const RowMatrix& arr, TarrayDD& out, int M, int p1, int p2, const TarrayI& perm)
 {
   out = newmatrix(p1, p2);
   for (int k = 1; k <= M; ++k) {
-    const TarrayD& a = arr[perm[k]];
-    const TarrayD& b = arr[k];
+    const double* a = arr[perm[k]];
+    const double* b = arr[k];
     for (int i = 1; i <= p1; ++i) {
       const double ai = a[i];
       double* o = out[i].data();
@@ -74,7 +75,7 @@ bool compute(const Tmyarray& sel, int p1, bool correlation, int nperm, Result& r
   r.nperm = std::max(nperm, 0);
   r.correlation = correlation;
   const int M = r.M, N = r.N;
-  r.arr = newmatrix(M, N);
+  r.arr = RowMatrix(M, N);
   r.s = newvector(N);
   // Each column less its mean (as meanof takes it); with the correlation matrix divided by its
   // deviation, taken from the deviations times a power of two near their size; with the
@@ -180,23 +181,22 @@ void fillsummary(CellGrid& grid, const Result& r)
   }
 }
 
-void fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel)
+void fillscores(CellGrid& grid, const std::shared_ptr<const Result>& r, const Tmyarray& sel)
 {
   CellGridUpdate update(grid);
-  grid.setSize(r.M + 1, 2 * r.pmin + 1);
+  const int pmin = r->pmin;
+  grid.setSize(r->M + 1, 2 * pmin + 1);
   grid.clear();
-  for (int k = 1; k <= r.pmin; ++k) {
+  for (int k = 1; k <= pmin; ++k) {
     grid.setCell(0, k, QStringLiteral("B1:Axis %1").arg(k));
-    grid.setCell(0, r.pmin + k, QStringLiteral("B2:Axis %1").arg(k));
+    grid.setCell(0, pmin + k, QStringLiteral("B2:Axis %1").arg(k));
   }
-  std::vector<double> v;
-  v.reserve(static_cast<std::size_t>(r.M) * static_cast<std::size_t>(2 * r.pmin));
-  for (int i = 1; i <= r.M; ++i) {
-    grid.setCell(i, 0, sel.rownames.value(i - 1));
-    for (int b = 1; b <= 2; ++b)
-      for (int k = 1; k <= r.pmin; ++k) v.push_back(score(r, i, k, b));
-  }
-  grid.setNumbers(1, 1, r.M, 2 * r.pmin, std::move(v), 5);
+  // The names and scores are made when a cell is read, from the results held: no texts and no
+  // second copy of the rows.
+  grid.setTexts(1, 0, r->M, 2 * pmin + 1, [names = sel.rownames, r, pmin](int i, int j, char separator) {
+    if (j == 0) return names.value(i);
+    return resulttextin(score(*r, i + 1, (j - 1) % pmin + 1, j <= pmin ? 1 : 2), 5, separator);
+  });
 }
 
 void filloadings(CellGrid& grid, const Result& r, const Tmyarray& sel)

@@ -6,9 +6,11 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "analyses/shared/scatterplot.h"
 #include "graphics/grcontext.h"
+#include "numerics/rowmatrix.h"
 #include "numerics/types.h"
 
 class CellGrid;
@@ -19,7 +21,7 @@ namespace pls {
 struct Result {
   int M = 0, N = 0, p1 = 0, p2 = 0, pmin = 0, nperm = 0;
   bool correlation = false;
-  TarrayDD arr;        // [1..M][1..N] centred (and standardised) data, times f
+  RowMatrix arr;       // [1..M][1..N] centred (and standardised) data, times f (one block)
   double f = 1;        // the power of two that brought the centred data near 1 (covariance)
   TarrayD s;           // [1..N] column standard deviations
   TarrayDD R12;        // [1..p1][1..p2]
@@ -35,7 +37,7 @@ struct Result {
 // The refusal text for the selection and block size, empty when it can be analysed.
 QString refusal(const Tmyarray& sel, int p1);
 // out[i][j] := sum_k arr[perm[k]][i] arr[k][p1 + j] / (M - 1).
-void PLScovar(const TarrayDD& arr, TarrayDD& out, int M, int p1, int p2, const TarrayI& perm);
+void PLScovar(const RowMatrix& arr, TarrayDD& out, int M, int p1, int p2, const TarrayI& perm);
 // The analysis; the permutations shuffle the rows of block 1 with the shared shuffle on the
 // library stream. False with a message (empty when the decomposition has reported itself). In a
 // background task `keepgoing` is asked before every permutation with the share done: false stops
@@ -46,7 +48,8 @@ bool compute(const Tmyarray& sel, int p1, bool correlation, int nperm, Result& r
 double score(const Result& r, int i, int k, int block);
 
 void fillsummary(CellGrid& grid, const Result& r);
-void fillscores(CellGrid& grid, const Result& r, const Tmyarray& sel);
+// The scores of the rows; the grid shares the results.
+void fillscores(CellGrid& grid, const std::shared_ptr<const Result>& r, const Tmyarray& sel);
 void filloadings(CellGrid& grid, const Result& r, const Tmyarray& sel);
 
 // The scatter plot of the scores (axis a of block ba against axis c of block bc) and the loadings

@@ -20,6 +20,7 @@
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
+#include "workbench/cellgrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
 
@@ -136,54 +137,86 @@ TplsForm::TplsForm(QWidget* owner) : AnalysisForm(owner)
 
 void TplsForm::execute()
 {
-  if (computing()) return;
-  SelectedArray fresh;
-  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
+  if (computing() || !mainForm) return;
   const std::optional<QString> answer =
       dialogs().input(QStringLiteral("Partial Least Squares"), QStringLiteral("Variables in first block:"), QString());
   int n1 = 0;
   if (!answer || answer->isEmpty() || !strtoint(*answer, n1)) return;
-  const QString error = pls::refusal(*fresh, n1);
-  if (!error.isEmpty()) {
-    dialogs().error(error);
-    return;
-  }
   // After a refusal, Cancel or a failure the results shown still belong to the record held, so
   // the options go on redrawing them.
-  if (compute(std::exchange(fresh.arr, nullptr), n1)) show();
+  compute(Fresh{mainForm->sheetcopy(), mainForm->selection()}, n1);
 }
 
-bool TplsForm::compute(TmyarrayP read, int n1)
+bool TplsForm::compute(const Fresh& read, int n1)
 {
-  SelectedArray fresh;
-  fresh.arr = read;
-  const Tmyarray* sel = read ? read : arr;
-  if (!sel || computing()) return false;
-  const int blocksize = read ? n1 : p1;
-  if (blocksize < 1) return false;
+  if (computing()) return false;
+  const bool newselection = read.sheet != nullptr;
+  const std::shared_ptr<const Tmyarray> held = newselection ? nullptr : data;
+  if (!newselection && !held) return false;
+  const int blocksize = newselection ? n1 : p1;
+  if (!newselection && blocksize < 1) return false;
   int nperm = 0;
   if (!strtoint(permutEdit->text(), nperm)) return false;
   const bool correlation = matrixCombo->currentIndex() == 1;
-  // Thousands of permutations of thousands of rows take long: the analysis runs in a task on a
-  // copy, and the window shows what it showed until the results arrive.
-  auto copy = std::make_shared<const Tmyarray>(*sel);
-  const bool newselection = read != nullptr;
-  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
+  // Reading a selection of millions of cells, thousands of permutations of thousands of rows,
+  // and the tables and graphs of as many rows take long: all of it runs in a task, with the
+  // options shown now (a new selection starts its axis lists at the first axis), and the window
+  // shows what it showed until the results arrive. The selection is read there from a copy of
+  // the sheet, which shares the cells, and refused there; a window opened by a refused one goes
+  // again.
+  const bool opening = newselection && !isVisible();
+  if (newselection) show();
+  const int xaxis = newselection ? 0 : xaxisCombo->currentIndex(), yaxis = newselection ? 0 : yaxisCombo->currentIndex();
+  const int axis = newselection ? 0 : axisCombo->currentIndex();
+  const int xblock = xblockCombo->currentIndex() + 1, yblock = yblockCombo->currentIndex() + 1;
+  const int block = block1Radio->isChecked() ? 1 : 2;
+  const ordination::ScatterOverlays o = scatteroverlays();
+  const PreparedGraph plot1 = PaintBox1->prepare(), plot2 = PaintBox2->prepare();
+  auto summary = std::make_shared<CellGrid>(), scores = std::make_shared<CellGrid>(),
+       loadings = std::make_shared<CellGrid>();
   QPointer<TplsForm> self(this);
-  return runtask([self, copy, blocksize, correlation, nperm, newselection](TaskContext& context) -> TaskRunner::Publisher {
-    auto fresh = std::make_shared<pls::Result>();
+  const bool started = runtask([=](TaskContext& context) -> TaskRunner::Publisher {
+    std::shared_ptr<const Tmyarray> sel = held;
+    if (!sel) {
+      SelectedArray fresh;
+      if (!fresh.read(*read.sheet, read.selection)) return {};
+      const QString refused = pls::refusal(*fresh, blocksize);
+      if (!refused.isEmpty()) return context.refuse(refused);
+      sel = std::make_shared<const Tmyarray>(std::move(*fresh));
+    }
+    auto r = std::make_shared<pls::Result>();
     QString error;
-    const bool ok = pls::compute(*copy, blocksize, correlation, nperm, *fresh, error, context.keepgoing());
+    const bool ok = pls::compute(*sel, blocksize, correlation, nperm, *r, error, context.keepgoing());
     if (context.cancelled()) return {};
     if (!ok) return error.isEmpty() ? TaskRunner::Publisher() : context.refuse(error);
-    return [self, fresh, blocksize, newselection, copy] {
+    const std::shared_ptr<const pls::Result> result = r;
+    pls::fillsummary(*summary, *result);
+    const QString sqcovar = QString::fromStdString(formatresult(result->sqcovar, 5));
+    // Lists of more axes than the results hold draw nothing.
+    const bool scatter = xaxis >= 0 && yaxis >= 0 && std::max(xaxis, yaxis) < result->pmin;
+    if (scatter) {
+      grclear(plot1.graph());
+      pls::scatterplot(plot1.graph(), *result, *sel, xaxis + 1, xblock, yaxis + 1, yblock, o);
+      if (!plot1.draw()) return {};
+    }
+    const bool bars = axis >= 0 && axis < result->pmin;
+    if (bars) {
+      grclear(plot2.graph());
+      pls::loadingsplot(plot2.graph(), *result, *sel, block, axis + 1);
+      if (!plot2.draw()) return {};
+    }
+    pls::fillscores(*scores, result, *sel);
+    pls::filloadings(*loadings, *result, *sel);
+    if (context.cancelled()) return {};
+    const int naxes = std::min(std::min(blocksize, sel->numcolumns - blocksize), 6);
+    return [=] {
       if (!self) return;
-      self->res = std::move(*fresh);
+      self->data = sel;
+      self->res = result;
       self->p1 = blocksize;
       self->havecomputed = true;
       if (newselection) {
         // The axis lists follow a new selection.
-        const int naxes = std::min(std::min(blocksize, copy->numcolumns - blocksize), 6);
         self->filling = true;
         for (QComboBox* c : {self->xaxisCombo, self->yaxisCombo, self->axisCombo}) c->clear();
         for (int i = 1; i <= naxes; ++i) {
@@ -194,39 +227,60 @@ bool TplsForm::compute(TmyarrayP read, int n1)
         for (QComboBox* c : {self->xaxisCombo, self->yaxisCombo, self->axisCombo}) c->setCurrentIndex(0);
         self->filling = false;
       }
-      const pls::Result& r = self->res;
-      pls::fillsummary(self->summaryGrid->grid(), r);
-      self->sqcovarLabel->setText(QString::fromStdString(formatresult(r.sqcovar, 5)));
-      self->columnsplot();
-      self->columnsplot2();
-      pls::fillscores(self->Grid1->grid(), r, *self->arr);
-      pls::filloadings(self->Grid2->grid(), r, *self->arr);
+      self->summaryGrid->take(*summary);
+      self->sqcovarLabel->setText(sqcovar);
+      if (scatter) self->PaintBox1->take(plot1);
+      if (bars) self->PaintBox2->take(plot2);
+      self->Grid1->take(*scores);
+      self->Grid2->take(*loadings);
     };
   });
+  if (started && opening)
+    connect(
+        taskrunner(), &TaskRunner::finished, this,
+        [this] {
+          if (!havecomputed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
+        },
+        Qt::SingleShotConnection);
+  return started;
+}
+
+ordination::ScatterOverlays TplsForm::scatteroverlays() const
+{
+  ordination::ScatterOverlays o;
+  o.ellipses = ellipseCheck->isChecked();
+  o.hulls = convexCheck->isChecked();
+  o.spantree = mstCheck->isChecked();
+  o.labels = labelsCheck->isChecked();
+  return o;
 }
 
 void TplsForm::columnsplot()
 {
   if (!havecomputed || xaxisCombo->currentIndex() < 0 || yaxisCombo->currentIndex() < 0) return;
   // Lists of more axes than the results hold draw nothing.
-  if (std::max(xaxisCombo->currentIndex(), yaxisCombo->currentIndex()) >= res.pmin) return;
-  grcontextP grc = PaintBox1->graph();
-  grclear(grc);
-  ordination::ScatterOverlays o;
-  o.ellipses = ellipseCheck->isChecked();
-  o.hulls = convexCheck->isChecked();
-  o.spantree = mstCheck->isChecked();
-  o.labels = labelsCheck->isChecked();
-  pls::scatterplot(grc, res, *arr, xaxisCombo->currentIndex() + 1, xblockCombo->currentIndex() + 1,
-                   yaxisCombo->currentIndex() + 1, yblockCombo->currentIndex() + 1, o);
+  if (std::max(xaxisCombo->currentIndex(), yaxisCombo->currentIndex()) >= res->pmin) return;
+  const int a = xaxisCombo->currentIndex() + 1, ba = xblockCombo->currentIndex() + 1;
+  const int c = yaxisCombo->currentIndex() + 1, bc = yblockCombo->currentIndex() + 1;
+  const ordination::ScatterOverlays o = scatteroverlays();
+  const auto build = [r = res, sel = data, a, ba, c, bc, o](grcontextP grc) {
+    grclear(grc);
+    pls::scatterplot(grc, *r, *sel, a, ba, c, bc, o);
+  };
+  // The scores of many rows are drawn anew in a task.
+  if (res->M > 5000) {
+    drawintask(PaintBox1, build);
+    return;
+  }
+  build(PaintBox1->graph());
   PaintBox1->redraw();
 }
 
 void TplsForm::columnsplot2()
 {
-  if (!havecomputed || axisCombo->currentIndex() < 0 || axisCombo->currentIndex() >= res.pmin) return;
+  if (!havecomputed || axisCombo->currentIndex() < 0 || axisCombo->currentIndex() >= res->pmin) return;
   grcontextP grc = PaintBox2->graph();
   grclear(grc);
-  pls::loadingsplot(grc, res, *arr, block1Radio->isChecked() ? 1 : 2, axisCombo->currentIndex() + 1);
+  pls::loadingsplot(grc, *res, *data, block1Radio->isChecked() ? 1 : 2, axisCombo->currentIndex() + 1);
   PaintBox2->redraw();
 }

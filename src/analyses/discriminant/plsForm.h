@@ -4,6 +4,10 @@
 
 #include "analyses/discriminant/pls.h"
 #include "widgets/AnalysisForm.h"
+#include "workbench/readers.h"
+#include "workbench/selection.h"
+
+#include <memory>
 
 class GraphView;
 class QCheckBox;
@@ -21,15 +25,20 @@ public:
   explicit TplsForm(QWidget* owner);
 
   void execute();
-  // The analysis with the current options, a background task: on `fresh` with `n1` variables in
-  // the first block (a selection execute has just read and checked, which the window holds once
-  // the task shows its results; a refusal frees it), or on the selection held. False when refused.
-  bool compute(TmyarrayP fresh = nullptr, int n1 = 0);
+  // The selection of a sheet, read in the task.
+  struct Fresh {
+    std::shared_ptr<const DataSheet> sheet;
+    SheetSelection selection;
+  };
+  // The analysis with the current options, a background task: on the selection `read` with `n1`
+  // variables in the first block (read and checked in the task; the window holds it once the
+  // task shows its results), or on the selection held. False when it does not start.
+  bool compute(const Fresh& read = {}, int n1 = 0);
   void columnsplot();
   void columnsplot2();
 
   bool computed() const { return havecomputed; }
-  const pls::Result& result() const { return res; }
+  const pls::Result& result() const { return *res; }
 
   QTabWidget* TabControl1 = nullptr;
   ResultGrid* summaryGrid = nullptr;
@@ -48,7 +57,10 @@ public:
   ResultGrid* Grid2 = nullptr;
 
 private:
-  pls::Result res;
+  ordination::ScatterOverlays scatteroverlays() const;
+  // The selection the results belong to (its numbers for Recompute) and the results.
+  std::shared_ptr<const Tmyarray> data;
+  std::shared_ptr<const pls::Result> res = std::make_shared<const pls::Result>();
   int p1 = 0;
   bool havecomputed = false;
   bool filling = false;

@@ -16,6 +16,7 @@
 #include "numerics/varimax.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
+#include "workbench/resulttext.h"
 
 namespace cabfac {
 
@@ -150,20 +151,11 @@ void rowloadings(const TarrayD& w, int N, const TarrayDD& U, int f, TarrayD& x)
   }
 }
 
-bool prepare(const Tmyarray& sel, bool hasenv, Analysis& a, QString& error)
+namespace {
+
+// The rest of prepare once the analysed rows are in a.abund.
+bool decomposerows(Analysis& a, QString& error)
 {
-  a = Analysis();
-  a.M = sel.numrows;
-  a.hasenv = hasenv;
-  const int first = hasenv ? 2 : 1;
-  a.N = sel.numcolumns - first + 1;
-  a.env = newvector(a.M);
-  a.abund = newmatrix(a.M, a.N);
-  for (int i = 1; i <= a.M; ++i) {
-    if (hasenv) a.env[i] = sel.arr[i][1];
-    for (int p = 1; p <= a.N; ++p) a.abund[i][p] = sel.arr[i][first + p - 1];
-  }
-  for (int p = 1; p <= a.N; ++p) a.varnames << sel.colnames.value(first + p - 2);
   unitrows(a.abund, a.M, a.N);
   // A failed iteration has shown its own message.
   if (!decompose(a.abund, allrows(a.M), a.N, a.lambda, a.Fpca, a.eigensretain)) return false;
@@ -173,6 +165,50 @@ bool prepare(const Tmyarray& sel, bool hasenv, Analysis& a, QString& error)
     return false;
   }
   return true;
+}
+
+void startanalysis(const Tmyarray& sel, bool hasenv, Analysis& a)
+{
+  a = Analysis();
+  a.M = sel.numrows;
+  a.hasenv = hasenv;
+  const int first = hasenv ? 2 : 1;
+  a.N = sel.numcolumns - first + 1;
+  a.env = newvector(a.M);
+  for (int p = 1; p <= a.N; ++p) a.varnames << sel.colnames.value(first + p - 2);
+}
+
+} // namespace
+
+bool prepare(const Tmyarray& sel, bool hasenv, Analysis& a, QString& error)
+{
+  startanalysis(sel, hasenv, a);
+  const int first = hasenv ? 2 : 1;
+  a.abund = newmatrix(a.M, a.N);
+  for (int i = 1; i <= a.M; ++i) {
+    if (hasenv) a.env[i] = sel.arr[i][1];
+    for (int p = 1; p <= a.N; ++p) a.abund[i][p] = sel.arr[i][first + p - 1];
+  }
+  return decomposerows(a, error);
+}
+
+bool prepare(Tmyarray&& sel, bool hasenv, Analysis& a, QString& error)
+{
+  startanalysis(sel, hasenv, a);
+  // The rows of a million-row record become the analysed rows where they are.
+  a.abund = std::move(sel.arr);
+  sel.arr = TarrayDD();
+  a.abund.resize(static_cast<std::size_t>(a.M) + 1);
+  a.abund[0].assign(static_cast<std::size_t>(a.N) + 1, 0.0);
+  for (int i = 1; i <= a.M; ++i) {
+    TarrayD& row = a.abund[i];
+    if (hasenv) {
+      a.env[i] = row[1];
+      row.erase(row.begin() + 1);
+    }
+    row.resize(static_cast<std::size_t>(a.N) + 1);
+  }
+  return decomposerows(a, error);
 }
 
 int defaultfactors(const Analysis& a) { return std::min({4, a.N, a.eigensretain}); }
@@ -256,6 +292,18 @@ Factors compute(const Analysis& a, int f)
   }
   return r;
 }
+
+double loading(const Analysis& a, const Factors& fac, int i, int k)
+{
+  if (!fac.F.empty()) return fac.F[static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+  // As rowloadings sums.
+  const TarrayD& w = a.abund[static_cast<std::size_t>(i)];
+  double s = 0;
+  for (int p = 1; p <= a.N; ++p) s += w[p] * fac.USS[p][k];
+  return s;
+}
+
+void droploadings(Factors& fac) { TarrayDD().swap(fac.F); }
 
 bool predict(const Analysis& a, const Factors& fac, CrossValidation cv, TarrayD& yhat, QString& error,
              const std::function<bool(double)>& keepgoing)
@@ -351,20 +399,31 @@ void fillsummary(CellGrid& grid, const Analysis& a)
   }
 }
 
-void fillfactors(CellGrid& grid, const Factors& fac, const Tmyarray& sel, int M)
+void namedrows(CellGrid& grid, int M, int cols, const QStringList& names, std::vector<double> values, int digits)
+{
+  // One block of a grid is made into texts when another is set: the names and the numbers are
+  // one block, read where they are held and formatted when shown.
+  auto v = std::make_shared<const std::vector<double>>(std::move(values));
+  grid.setTexts(1, 0, M, cols + 1, [names, v, cols, digits](int i, int j, char separator) {
+    if (j == 0) return names.value(i);
+    return resulttextin((*v)[static_cast<std::size_t>(i) * static_cast<std::size_t>(cols) + static_cast<std::size_t>(j - 1)],
+                        digits, separator);
+  });
+}
+
+void fillfactors(CellGrid& grid, const std::shared_ptr<const Analysis>& a, const std::shared_ptr<const Factors>& fac,
+                 const Tmyarray& sel)
 {
   CellGridUpdate update(grid);
-  const int f = fac.factorsn;
+  const int f = fac->factorsn, M = a->M;
   grid.setSize(M + 1, f + 1);
   grid.clear();
   for (int k = 1; k <= f; ++k) grid.setCell(0, k, QStringLiteral("Factor %1").arg(k));
-  std::vector<double> v;
-  v.reserve(static_cast<std::size_t>(M) * static_cast<std::size_t>(f));
-  for (int i = 1; i <= M; ++i) {
-    grid.setCell(i, 0, sel.rownames.value(i - 1));
-    for (int k = 1; k <= f; ++k) v.push_back(fac.F[i][k]);
-  }
-  grid.setNumbers(1, 1, M, f, std::move(v), 5);
+  // The loadings are read, or summed, where the analysis and the factors hold them.
+  grid.setTexts(1, 0, M, f + 1, [names = sel.rownames, a, fac](int i, int j, char separator) {
+    if (j == 0) return names.value(i);
+    return resulttextin(loading(*a, *fac, i + 1, j), 5, separator);
+  });
 }
 
 void fillscores(CellGrid& grid, const Factors& fac, const Analysis& a)
@@ -388,25 +447,30 @@ void fillenv(CellGrid& grid, const Analysis& a, const Factors& fac, const Tmyarr
   grid.setCell(0, 1, envname);
   grid.setCell(0, 2, QStringLiteral("Reconstructed"));
   grid.setCell(0, 3, QStringLiteral("Residual"));
+  // Without a calibration only the observed values.
+  const int cols = fac.calibrated ? 3 : 1;
+  std::vector<double> v;
+  v.reserve(static_cast<std::size_t>(a.M) * static_cast<std::size_t>(cols));
   for (int i = 1; i <= a.M; ++i) {
-    grid.setCell(i, 0, sel.rownames.value(i - 1));
-    grid.setCell(i, 1, general(a.env[i], 5));
+    v.push_back(a.env[i]);
     if (!fac.calibrated) continue;
-    grid.setCell(i, 2, general(fac.Yhatct[i], 5));
-    grid.setCell(i, 3, general(fac.Yhatct[i] - a.env[i], 5));
+    v.push_back(fac.Yhatct[i]);
+    v.push_back(fac.Yhatct[i] - a.env[i]);
   }
+  namedrows(grid, a.M, cols, sel.rownames, std::move(v), 5);
 }
 
-void scatterplot(grcontextP grc, const Factors& fac, const Tmyarray& sel, int M, int a, int c,
+void scatterplot(grcontextP grc, const Analysis& an, const Factors& fac, const Tmyarray& sel, int a, int c,
                  const ordination::ScatterOverlays& o)
 {
   grsetscale(grc);
   grc->xlabeltext = QStringLiteral("Factor %1").arg(a);
   grc->ylabeltext = QStringLiteral("Factor %1").arg(c);
+  const int M = an.M;
   TarrayD x = newvector(M), y = newvector(M);
   for (int i = 1; i <= M; ++i) {
-    x[i] = fac.F[i][a];
-    y[i] = fac.F[i][c];
+    x[i] = loading(an, fac, i, a);
+    y[i] = loading(an, fac, i, c);
   }
   ordination::scattermarkers(grc, x, y, sel);
   ordination::scatterlabels(grc, x, y, sel, o);

@@ -5,6 +5,8 @@
 // its reconstructions, by the calibration itself or cross-validated.
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -38,7 +40,7 @@ struct Analysis {
 // The rotated solution for one factor count, with its calibration when there is an environment.
 struct Factors {
   int factorsn = 0;   // f
-  TarrayDD F;         // [1..M][1..f] varimax loadings of the samples
+  TarrayDD F;         // [1..M][1..f] varimax loadings of the samples (empty once dropped)
   TarrayDD USS;       // [1..N][1..f] rotated factor-score vectors
   TarrayDD A;         // [1..N][1..f] USS * sqrt(N), the scores shown
   bool calibrated = false;   // b and Yhatct hold a calibration
@@ -53,6 +55,8 @@ QString refusal(const Tmyarray& sel, bool hasenv);
 // than two axes carry variation (fewer independent rows than the smallest factor count); false
 // with an empty message when the eigen-decomposition failed (it has reported itself).
 bool prepare(const Tmyarray& sel, bool hasenv, Analysis& a, QString& error);
+// The same on a record that gives its numbers (they become the analysed rows), keeping its names.
+bool prepare(Tmyarray&& sel, bool hasenv, Analysis& a, QString& error);
 // The factor count a fresh analysis starts with, and the largest it offers.
 int defaultfactors(const Analysis& a);
 int maxfactors(const Analysis& a);
@@ -80,6 +84,12 @@ bool calibrate(const TarrayDD& F, const TarrayI& rows, int f, const TarrayD& y, 
 
 // The solution for f factors (f <= R), calibrated when the analysis has an environment.
 Factors compute(const Analysis& a, int f);
+// The loading of sample i on factor k: F[i][k] where the factors hold the loadings, else the same
+// sum over the analysed rows that compute made (the same number).
+double loading(const Analysis& a, const Factors& fac, int i, int k);
+// Drops the loadings of the samples (M x f), which `loading` then computes when asked: what a
+// window of a million rows keeps of its factors.
+void droploadings(Factors& fac);
 
 enum class CrossValidation { None, LeaveOneOut, TenFold, FiveFold, TwoFold };
 // Reconstructed values [1..M]: the calibration's fit, or each row predicted by a refit without
@@ -95,12 +105,17 @@ bool predict(const Analysis& a, const Factors& fac, CrossValidation cv, TarrayD&
 bool fitstatistics(const TarrayD& y, const TarrayD& yhat, int M, double& r2, double& rmse, QString& error);
 
 void fillsummary(CellGrid& grid, const Analysis& a);
-void fillfactors(CellGrid& grid, const Factors& fac, const Tmyarray& sel, int M);
+// Rows 1..M of a grid of M + 1 rows and cols + 1 columns: names[i - 1] in column 0 and
+// values[(i - 1) * cols + j - 1] in column j, the texts made when a cell is read.
+void namedrows(CellGrid& grid, int M, int cols, const QStringList& names, std::vector<double> values, int digits);
+// The loadings of the samples; the grid shares the analysis and the factors.
+void fillfactors(CellGrid& grid, const std::shared_ptr<const Analysis>& a, const std::shared_ptr<const Factors>& fac,
+                 const Tmyarray& sel);
 void fillscores(CellGrid& grid, const Factors& fac, const Analysis& a);
 void fillenv(CellGrid& grid, const Analysis& a, const Factors& fac, const Tmyarray& sel, const QString& envname);
 
 // The graphs add their objects to a cleared context; the window scales and draws.
-void scatterplot(grcontextP grc, const Factors& fac, const Tmyarray& sel, int M, int a, int c,
+void scatterplot(grcontextP grc, const Analysis& an, const Factors& fac, const Tmyarray& sel, int a, int c,
                  const ordination::ScatterOverlays& o);
 // Bars of values v[1..n] at 1..n in one colour with the names under them; the range 0..n+1.
 void variablebars(grcontextP grc, const TarrayD& v, int n, const QStringList& names, TAlphaColor color);

@@ -11,6 +11,8 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <cstdint>
+#include <functional>
 
 #include "ScriptedDialogs.h"
 #include "analyses/discriminant/cabfacForm.h"
@@ -137,11 +139,13 @@ TEST_F(CabfacWindows, EnterMeansNoEnvironmentThenCancelAndRefusals)
   f->waitForResults();
   EXPECT_EQ(f->factorsGrid->grid().cols(), 3);
 
-  // A missing cell is refused with one message, the window as it was.
+  // A missing cell is refused with one message (the selection is read in the task), the window
+  // as it was.
   const QString two = showing(f);
   main->sheet.setcell(5, 7, QStringLiteral("?"));
   scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Yes);
   choose("MenuItemCABFAC");
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"Missing values are not allowed in this analysis"});
   EXPECT_TRUE(f->computed());
   EXPECT_EQ(showing(f), two);
@@ -216,6 +220,7 @@ TEST_F(CabfacWindows, PartialLeastSquares)
     scripted().clear();
     scripted().inputAnswers.push_back(c.answer);
     choose("MenuItemPLS");
+    f->waitForResults();   // the selection is read and refused in the task
     EXPECT_EQ(scripted().messageTexts(), c.messages) << c.answer.toStdString();
     EXPECT_EQ(f->summaryGrid->grid().cols(), 3);   // the last results stay
     // ... and the options still redraw them.
@@ -247,6 +252,116 @@ TEST_F(CabfacWindows, PartialLeastSquares)
   EXPECT_EQ(showing(f), shown);
   EXPECT_EQ(f->xaxisCombo->count(), 3);
   EXPECT_EQ(f->result().p1, 3);
+}
+
+// Both windows read the selection, compute, fill their tables and draw their graphs in the task:
+// a later run, a new factor count and another cross-validation draw nothing on the UI thread and
+// show new results; a window opened by a selection refused in the task goes again.
+TEST_F(CabfacWindows, ResultsAreMadeInTheTask)
+{
+  putcabfac();
+  main->selectrange(3, 4, 26, 10);
+  main->sheet.setcell(5, 7, QStringLiteral("?"));
+  scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Yes);
+  auto* f = menudone<TcabfacForm>("MenuItemCABFAC");
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Missing values are not allowed in this analysis"});
+  EXPECT_FALSE(f->isVisible());
+  EXPECT_FALSE(f->computed());
+  putcabfac();
+  scripted().clear();
+  scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Yes);
+  choose("MenuItemCABFAC");
+  ASSERT_TRUE(idle(f));
+  ASSERT_TRUE(f->computed());
+
+  // Each run, and what it changes: the cross-validation changes the fit and the plot alone.
+  const auto shown = [&] { return showing(f); };
+  const auto fit = [&] { return f->r2Label->text(); };
+  const struct {
+    std::function<void()> run;
+    std::function<QString()> changes;
+  } steps[] = {
+      {[&] {
+         scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::Yes);
+         main->selectrange(3, 4, 25, 10);
+         choose("MenuItemCABFAC");
+       },
+       shown},
+      {[&] { f->factorsSpin->setValue(3); }, shown},
+      {[&] { f->crossvalCombo->setCurrentIndex(1); }, fit},
+  };
+  for (const auto& step : steps) {
+    const QString before = step.changes();
+    const long long passes = GraphView::drawpasses();
+    step.run();
+    ASSERT_TRUE(idle(f));
+    EXPECT_EQ(GraphView::drawpasses(), passes);
+    EXPECT_NE(step.changes(), before);
+  }
+  EXPECT_EQ(f->factorsGrid->grid().rows(), 24);
+  EXPECT_EQ(f->factorsGrid->grid().cols(), 4);
+
+  putdata(main, kPlsData, 7, std::vector<int>(30, 1));
+  main->selectrange(3, 4, 32, 11);
+  scripted().clear();
+  scripted().inputAnswers.push_back(QStringLiteral("3"));
+  auto* p = menudone<TplsForm>("MenuItemPLS");
+  ASSERT_TRUE(p->computed());
+  const std::function<void()> plssteps[] = {
+      [&] {
+        scripted().inputAnswers.push_back(QStringLiteral("2"));
+        main->selectrange(3, 4, 31, 11);
+        choose("MenuItemPLS");
+      },
+      [&] {
+        p->matrixCombo->setCurrentIndex(1);
+        p->recomputeButton->click();
+      },
+  };
+  for (const auto& step : plssteps) {
+    const QString before = showing(p);
+    const long long passes = GraphView::drawpasses();
+    step();
+    ASSERT_TRUE(idle(p));
+    EXPECT_EQ(GraphView::drawpasses(), passes);
+    EXPECT_NE(showing(p), before);
+  }
+  EXPECT_EQ(p->Grid1->grid().rows(), 30);
+  EXPECT_EQ(p->Grid1->grid().cell(29, 0), "29");
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+// On many rows an option draws the scatter plot anew in a task: nothing is drawn on the UI thread.
+TEST_F(CabfacWindows, OptionsRedrawManyRowsInTheTask)
+{
+  const int M = 6000, N = 5;
+  std::vector<double> d;
+  std::uint32_t x = 1;
+  for (int i = 0; i < M * N; ++i) {
+    x = x * 1664525u + 1013904223u;
+    d.push_back(0.1 + static_cast<double>((x >> 8) % 1000) / 100.0);
+  }
+  putdata(main, d, N, std::vector<int>(static_cast<std::size_t>(M), 1));
+  main->selectrange(3, 4, M + 2, 4 + N);
+  scripted().yesNoCancelAnswers.push_back(Dialogs::Answer::No);
+  auto* f = menudone<TcabfacForm>("MenuItemCABFAC");
+  ASSERT_TRUE(f->computed());
+  long long passes = GraphView::drawpasses();
+  f->pc2Combo->setCurrentIndex(2);
+  ASSERT_TRUE(idle(f));
+  EXPECT_EQ(GraphView::drawpasses(), passes);
+  EXPECT_EQ(f->PaintBox1->graph()->ylabeltext, "Factor 3");
+
+  scripted().inputAnswers.push_back(QStringLiteral("2"));
+  auto* p = menudone<TplsForm>("MenuItemPLS");
+  ASSERT_TRUE(p->computed());
+  const std::size_t without = p->PaintBox1->graph()->grobjects.size();
+  passes = GraphView::drawpasses();
+  p->ellipseCheck->setChecked(true);
+  ASSERT_TRUE(idle(p));
+  EXPECT_EQ(GraphView::drawpasses(), passes);
+  EXPECT_GT(p->PaintBox1->graph()->grobjects.size(), without);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 } // namespace

@@ -2,9 +2,12 @@
 // matrices; refusals, the permutation test and the table shapes.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <cmath>
 
 #include "analyses/discriminant/pls.h"
+#include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "makeselection.h"
 #include "workbench/cellgrid.h"
@@ -128,16 +131,27 @@ TEST(Pls, TableShapesForTwoAndFiveColumns)
   for (int i = 0; i < 30; ++i)
     for (int j : {0, 2, 3, 4, 5, 6, 1}) d.push_back(kPlsData[static_cast<std::size_t>(i * 7 + j)]);
   const Tmyarray sel = makeselection(d, 7, {});
-  pls::Result r;
+  auto shared = std::make_shared<pls::Result>();
+  pls::Result& r = *shared;
   QString error;
   ASSERT_TRUE(pls::compute(sel, 2, false, 0, r, error));
   CellGrid summary, scores, loadings;
   pls::fillsummary(summary, r);
-  pls::fillscores(scores, r, sel);
+  pls::fillscores(scores, shared, sel);
   pls::filloadings(loadings, r, sel);
   EXPECT_EQ(summary.rows(), 3);
   EXPECT_EQ(scores.cols(), 5);
   EXPECT_EQ(scores.cell(0, 3), "B2:Axis 1");
+  // The scores, made when a cell is read, read as written cell by cell: the row's name, then
+  // both axes of block 1 and both of block 2 in five digits.
+  ASSERT_EQ(scores.rows(), 31);
+  for (int i = 1; i <= 30; ++i) {
+    EXPECT_EQ(scores.cell(i, 0), sel.rownames.value(i - 1));
+    for (int b = 1; b <= 2; ++b)
+      for (int k = 1; k <= 2; ++k)
+        EXPECT_EQ(scores.cell(i, (b - 1) * 2 + k), QString::fromStdString(formatresult(pls::score(r, i, k, b), 5)))
+            << i << " " << b << " " << k;
+  }
   EXPECT_EQ(loadings.cols(), 3);
   EXPECT_EQ(loadings.rows(), 8);
   EXPECT_EQ(loadings.cell(3, 0), "v3");

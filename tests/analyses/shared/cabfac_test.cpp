@@ -372,3 +372,75 @@ TEST(CabfacFile, ReadsBackInBothSeparatorsAndRebuildsTheModel)
 }
 
 } // namespace
+
+namespace {
+
+QString general5(double x) { return QString::fromStdString(formatresult(x, 5)); }
+
+} // namespace
+
+// The record that gives its numbers to the analysis gives the same analysis as the one copied,
+// keeps its names, and the large tables, whose texts are made when a cell is read, read as the
+// texts written cell by cell: row names, then the numbers in five digits.
+TEST(Cabfac, TakenRecordAndTablesReadAsBefore)
+{
+  for (const bool hasenv : {true, false}) {
+    SCOPED_TRACE(hasenv);
+    const Tmyarray sel = envselection();
+    const cabfac::Analysis a = prepared(sel, hasenv);
+    Tmyarray given = envselection();
+    cabfac::Analysis b;
+    QString error;
+    ASSERT_TRUE(cabfac::prepare(std::move(given), hasenv, b, error));
+    EXPECT_TRUE(given.arr.empty());
+    EXPECT_EQ(given.rownames, sel.rownames);
+    ASSERT_EQ(b.N, a.N);
+    EXPECT_EQ(b.env, a.env);
+    EXPECT_EQ(b.lambda, a.lambda);
+    EXPECT_EQ(b.Fpca, a.Fpca);
+    EXPECT_EQ(b.varnames, a.varnames);
+    for (int i = 1; i <= a.M; ++i) EXPECT_EQ(b.abund[i], a.abund[i]) << i;
+
+    const auto fac = std::make_shared<const cabfac::Factors>(cabfac::compute(a, 3));
+    // Without their loadings the factors sum them again, to the same numbers.
+    auto dropped = std::make_shared<cabfac::Factors>(*fac);
+    cabfac::droploadings(*dropped);
+    EXPECT_TRUE(dropped->F.empty());
+    const auto analysis = std::make_shared<const cabfac::Analysis>(a);
+    for (const std::shared_ptr<const cabfac::Factors>& held : {fac, std::shared_ptr<const cabfac::Factors>(dropped)}) {
+      CellGrid factors;
+      cabfac::fillfactors(factors, analysis, held, sel);
+      ASSERT_EQ(factors.rows(), a.M + 1);
+      ASSERT_EQ(factors.cols(), 4);
+      EXPECT_EQ(factors.cell(0, 0), "");
+      EXPECT_EQ(factors.cell(0, 3), "Factor 3");
+      for (int i = 1; i <= a.M; ++i) {
+        EXPECT_EQ(factors.cell(i, 0), sel.rownames.value(i - 1));
+        for (int k = 1; k <= 3; ++k) {
+          EXPECT_EQ(cabfac::loading(a, *held, i, k), fac->F[i][k]) << i << " " << k;
+          EXPECT_EQ(factors.cell(i, k), general5(fac->F[i][k])) << i << " " << k;
+        }
+      }
+    }
+    if (!hasenv) continue;
+    // The environment table with and without a calibration.
+    const cabfac::Factors uncalibrated = [&] {
+      cabfac::Factors u = *fac;
+      u.calibrated = false;
+      return u;
+    }();
+    for (const cabfac::Factors* r : {fac.get(), &uncalibrated}) {
+      CellGrid env;
+      cabfac::fillenv(env, a, *r, sel, QStringLiteral("v1"));
+      ASSERT_EQ(env.rows(), a.M + 1);
+      EXPECT_EQ(env.cell(0, 1), "v1");
+      EXPECT_EQ(env.cell(0, 2), "Reconstructed");
+      for (int i = 1; i <= a.M; ++i) {
+        EXPECT_EQ(env.cell(i, 0), sel.rownames.value(i - 1));
+        EXPECT_EQ(env.cell(i, 1), general5(a.env[i]));
+        EXPECT_EQ(env.cell(i, 2), r->calibrated ? general5(r->Yhatct[i]) : QString());
+        EXPECT_EQ(env.cell(i, 3), r->calibrated ? general5(r->Yhatct[i] - a.env[i]) : QString());
+      }
+    }
+  }
+}
