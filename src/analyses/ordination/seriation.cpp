@@ -159,7 +159,7 @@ bool wholeparts(const TarrayDD& data, int M, int N)
   return true;
 }
 
-Result compute(const Matrix& input, bool unconstrained, const std::function<bool(double)>& keepgoing)
+Result compute(Matrix input, bool unconstrained, const std::function<bool(double)>& keepgoing)
 {
   Result r;
   // The data's own order and each randomised matrix's a share of the work.
@@ -170,19 +170,25 @@ Result compute(const Matrix& input, bool unconstrained, const std::function<bool
     r.stopped = true;
     return false;
   };
-  r.ordered = input;
+  r.ordered = std::move(input);
   reorder(r.ordered, unconstrained, true, going);
   if (r.stopped) return r;
-  const int M = input.M, N = input.N;
+  const int M = r.ordered.M, N = r.ordered.N;
   r.serdata = newimatrix(M, N);
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) r.serdata[i][j] = static_cast<int>(std::trunc(r.ordered.data[i][j]));
   r.dcrit = criterion(r.ordered);
+  // What is shown and saved is serdata: the reordered numbers go to the randomisations, which
+  // start from them, without a copy.
+  Matrix work;
+  work.M = M;
+  work.N = N;
+  work.data = std::move(r.ordered.data);
+  r.ordered.data = TarrayDD();
   if (unconstrained) return r;
   r.montecarlo = true;
   share = 1;
   if (!going(0)) return r;
-  Matrix work = r.ordered;
   TarrayD c = newvector(randomisations);
   for (int k = 1; k <= randomisations; ++k) {
     share = k;
