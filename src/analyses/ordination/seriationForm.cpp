@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QRadioButton>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -102,7 +103,7 @@ void TseriationForm::execute()
   // the selection is refused.
   const bool opening = !isVisible();
   show();
-  if (!start(nullptr, mainForm->sheetcopy(), mainForm->selection())) {
+  if (!start(nullptr, nullptr, mainForm->sheetcopy(), mainForm->selection())) {
     if (opening) hide();
     return;
   }
@@ -117,25 +118,36 @@ void TseriationForm::execute()
 
 void TseriationForm::compute()
 {
-  if (arr) start(arr, nullptr, {});
+  if (arr && numbers) start(arr, numbers, nullptr, {});
 }
 
-bool TseriationForm::start(const Tmyarray* held, std::shared_ptr<const DataSheet> sheet, const SheetSelection& selection)
+bool TseriationForm::start(const Tmyarray* held, std::shared_ptr<const std::vector<double>> heldnumbers,
+                           std::shared_ptr<const DataSheet> sheet, const SheetSelection& selection)
 {
   if (computing()) return false;
   // The passes over thousands of rows and the randomised matrices take long: the task computes
-  // on its own matrix, and the matrix shown stays until the new one is complete. It copies the
-  // record held (neither changed nor freed while a task runs: a new selection waits for it, a
-  // window being freed too) or the one it reads itself, which the window holds once its results
-  // are shown.
+  // on its own matrix, and the matrix shown stays until the new one is complete. It reads the
+  // names of the record held (neither changed nor freed while a task runs: a new selection waits
+  // for it, a window being freed too) and the numbers kept beside it, or the record it reads
+  // itself, whose numbers it takes: the window then holds the record's names and a compact copy
+  // of its numbers for the next run once its results are shown.
   const bool unconstrained = unconstrainedRadio->isChecked();
   const auto read = std::make_shared<SelectedArray>();
+  auto kept = std::make_shared<std::shared_ptr<const std::vector<double>>>(std::move(heldnumbers));
   QPointer<TseriationForm> self(this);
   // The table of tens of thousands of rows is laid out in the task too, and shown at once.
   auto grid = std::make_shared<CellGrid>();
   return runtask([=](TaskContext& context) -> TaskRunner::Publisher {
+    seriation::Matrix m;
     const Tmyarray* sel = held;
-    if (!sel) {
+    if (sel) {
+      m.M = sel->numrows;
+      m.N = sel->numcolumns;
+      m.data = newmatrix(m.M, m.N);
+      const std::vector<double>& x = **kept;
+      for (int i = 1; i <= m.M; ++i)
+        std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(i - 1) * m.N, m.N, m.data[static_cast<std::size_t>(i)].begin() + 1);
+    } else {
       if (!read->read(*sheet, selection)) return {};
       Tmyarray& fresh = *read->arr;
       if (fresh.numrows < 2 || fresh.numcolumns < 2) return context.refuse(QStringLiteral("At least 2 rows and 2 columns required"));
@@ -145,11 +157,16 @@ bool TseriationForm::start(const Tmyarray* held, std::shared_ptr<const DataSheet
       if (!seriation::wholeparts(fresh.arr, fresh.numrows, fresh.numcolumns))
         return context.refuse(QStringLiteral("Values must lie between -2147483647 and 2147483647"));
       sel = read->arr;
+      m.M = fresh.numrows;
+      m.N = fresh.numcolumns;
+      auto x = std::make_shared<std::vector<double>>();
+      x->reserve(static_cast<std::size_t>(m.M) * static_cast<std::size_t>(m.N));
+      for (int i = 1; i <= m.M; ++i)
+        x->insert(x->end(), fresh.arr[static_cast<std::size_t>(i)].begin() + 1, fresh.arr[static_cast<std::size_t>(i)].begin() + 1 + m.N);
+      *kept = std::move(x);
+      m.data = std::move(fresh.arr);
+      fresh.arr = TarrayDD();
     }
-    seriation::Matrix m;
-    m.M = sel->numrows;
-    m.N = sel->numcolumns;
-    m.data = sel->arr;
     m.rownames = sel->rownames;
     m.colnames = sel->colnames;
     auto r = std::make_shared<const seriation::Result>(seriation::compute(std::move(m), unconstrained, context.keepgoing()));
@@ -167,9 +184,12 @@ bool TseriationForm::start(const Tmyarray* held, std::shared_ptr<const DataSheet
       });
     }
     if (context.cancelled()) return {};
-    return [self, read, r, grid] {
+    return [self, read, kept, r, grid] {
       if (!self) return;
-      if (read->arr) self->holdarray(std::exchange(read->arr, nullptr));
+      if (read->arr) {
+        self->holdarray(std::exchange(read->arr, nullptr));
+        self->numbers = *kept;
+      }
       self->res = r;
       self->havecomputed = true;
       const seriation::Result& res = *r;

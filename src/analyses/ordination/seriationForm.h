@@ -3,6 +3,7 @@
 // the comparison with randomised matrices, and the matrix saved as an SVG drawing.
 
 #include <memory>
+#include <vector>
 
 #include "analyses/ordination/seriation.h"
 #include "widgets/AnalysisForm.h"
@@ -34,7 +35,11 @@ public:
 private:
   // The computation as a task on the record held, or (`held` null) on the selection the task
   // reads from `sheet`, which the window holds once the task shows its results.
-  bool start(const Tmyarray* held, std::shared_ptr<const DataSheet> sheet, const SheetSelection& selection);
+  bool start(const Tmyarray* held, std::shared_ptr<const std::vector<double>> heldnumbers, std::shared_ptr<const DataSheet> sheet,
+             const SheetSelection& selection);
+  // The numbers of the record held (`arr`, whose own numbers the computation took), row by row,
+  // missing cells as 0: the next run's matrix.
+  std::shared_ptr<const std::vector<double>> numbers;
   // The results shown: the grid reads them when a cell is shown.
   std::shared_ptr<const seriation::Result> res = std::make_shared<const seriation::Result>();
   bool havecomputed = false;
