@@ -429,13 +429,17 @@ Result compute(const TarrayDD& x, int M, int N, bool detrend, int spin, const st
   Work w;
   w.AIDOT = newvector(c.MI);
   w.ADOTJ = newvector(c.N);
-  TarrayD ones = newvector(std::max(c.MI, c.N));
-  std::fill(ones.begin() + 1, ones.end(), 1.0);
-  XYMULT(ones, w.ADOTJ, c);
-  for (int j = 1; j <= c.N; ++j) w.ADOTJ[j] = std::max(w.ADOTJ[j], 1e-11);
-  YXMULT(ones, w.AIDOT, c);
-  w.XEIG1 = w.XEIG2 = w.XEIG3 = newvector(c.MI);
-  w.IX1 = w.IX2 = w.IX3 = TarrayI(static_cast<std::size_t>(c.MI) + 1, 0);
+  {
+    TarrayD ones = newvector(std::max(c.MI, c.N));
+    std::fill(ones.begin() + 1, ones.end(), 1.0);
+    XYMULT(ones, w.ADOTJ, c);
+    for (int j = 1; j <= c.N; ++j) w.ADOTJ[j] = std::max(w.ADOTJ[j], 1e-11);
+    YXMULT(ones, w.AIDOT, c);
+  }
+  // The earlier axes are removed by their segments when detrending, else by orthogonalisation to
+  // their scores: only those are kept.
+  if (detrend) w.IX1 = w.IX2 = w.IX3 = TarrayI(static_cast<std::size_t>(c.MI) + 1, 0);
+  else w.XEIG1 = w.XEIG2 = w.XEIG3 = newvector(c.MI);
 
   std::vector<TarrayD> ys;
   for (int axis = 1; axis <= 4; ++axis) {
@@ -457,8 +461,8 @@ Result compute(const TarrayDD& x, int M, int N, bool detrend, int spin, const st
     res.naxes = axis;
     ys.push_back(Y);
     if (axis <= 3) {
-      (axis == 1 ? w.XEIG1 : axis == 2 ? w.XEIG2 : w.XEIG3) = X;
       if (detrend) CUTUP(X, axis == 1 ? w.IX1 : axis == 2 ? w.IX2 : w.IX3, c.MI, MK);
+      else (axis == 1 ? w.XEIG1 : axis == 2 ? w.XEIG2 : w.XEIG3) = X;
     }
   }
 

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 
 #include <QPointer>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -24,6 +25,7 @@
 #include "widgets/sheethost.h"
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
+#include "workbench/heap.h"
 
 namespace {
 constexpr TAlphaColor black = 0xFF000000u, blue = 0xFF0000FFu;
@@ -188,6 +190,8 @@ bool TdetrendForm::start(const Tmyarray* held, std::shared_ptr<const DataSheet> 
     auto fresh = std::make_shared<const decorana::Result>(decorana::compute(sel->arr, M, N, detrend, spin, context.keepgoing()));
     // A table that did not fit computed nothing and has said so: what is on display stays.
     if (fresh->stopped || fresh->nospace || context.cancelled()) return {};
+    // The condensed table and the working vectors have gone: their memory serves the plot.
+    returnfreememory();
     // The record read is the window's with the results: their names, symbols and groups are read
     // from it, without a copy.
     scores(*rowgrid, sel->rownames, fresh, true);
@@ -268,7 +272,24 @@ void TdetrendForm::scatter(grcontextP grc, const decorana::Result& res, const Tm
     grdotpairs(grc, x, y, blue, false);
     graddlabelsfrom(grc, x, y, blue, names, 0, o.labels, false);
   }
-  if (view.rows) {
+  const int rowsread = shown.numrows;
+  const bool everyrow = static_cast<int>(res.hasrow.size()) - 1 == rowsread &&
+                        std::all_of(res.hasrow.begin() + 1, res.hasrow.end(), [](bool has) { return has; }) &&
+                        shown.rownames.size() >= rowsread && shown.rowsymbols.size() >= rowsread &&
+                        static_cast<int>(shown.rowcolors.size()) > rowsread && static_cast<int>(shown.group1nums.size()) > rowsread;
+  if (view.rows && everyrow) {
+    // Every row was analysed: its names, symbols, colours and groups are read from the record as
+    // they are, without a copy of them.
+    const int M = shown.numrows;
+    TarrayD x = newvector(M), y = newvector(M);
+    for (int i = 1; i <= M; ++i) {
+      x[i] = res.rowscore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)];
+      y[i] = res.rowscore[static_cast<std::size_t>(b)][static_cast<std::size_t>(i)];
+    }
+    ordination::scattermarkers(grc, x, y, shown);
+    graddlabels(grc, x, y, black, shown.rownames, o.labels, false);
+    ordination::scattergroups(grc, x, y, M, shown, o, ordination::OverlayOrder::EllipsesHullsLabelsTree);
+  } else if (view.rows) {
     // The analysed rows with their own names, symbols, colours and groups.
     Tmyarray rows;
     TarrayD x = newvector(0), y = newvector(0);
