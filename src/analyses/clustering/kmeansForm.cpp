@@ -57,7 +57,8 @@ void TkmeansForm::execute()
   auto data = std::make_shared<TarrayDD>(std::move(fresh->arr));
   fresh->arr = TarrayDD();
   const int rows = fresh->numrows, cols = fresh->numcolumns;
-  const QStringList names = fresh->rownames.mid(0, rows);
+  // Shared, not copied: entry i - 1 names row i.
+  const QStringList names = fresh->rownames;
   const std::function<int(int)> seed = seedsource;
   holdarray(std::exchange(fresh.arr, nullptr));
   show();
