@@ -29,8 +29,10 @@ int distinctnonzero(const TarrayDD& data, int n, int d, int enough = std::numeri
 // cluster that loses all its rows keeps its centre. In a background task `keepgoing` is asked at
 // every iteration with the share of the rows that kept their cluster in the one before; false
 // stops the clustering.
-// The rows are the clustering's own (moved in, or copied by the caller): each goes once read.
-Result compute(TarrayDD data, int n, int d, int nc, const std::function<int(int)>& seed,
+Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<int(int)>& seed,
+               const std::function<bool(double)>& keepgoing = {});
+// The same on rows given to it (a record's own): they go once laid out for the clustering.
+Result compute(TarrayDD&& data, int n, int d, int nc, const std::function<int(int)>& seed,
                const std::function<bool(double)>& keepgoing = {});
 
 } // namespace kmeans
