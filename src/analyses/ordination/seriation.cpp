@@ -75,8 +75,8 @@ bool pass(Matrix& m, bool columns, bool movenames, const std::function<bool(doub
         break;
       }
   }
-  // The lines move without a copy of the matrix: rows as whole rows, columns through one row's
-  // buffer.
+  // The lines move without a copy of the matrix: rows as whole rows in place, columns through one
+  // row's buffer.
   if (columns) {
     TarrayD buffer = newvector(lines);
     for (int p = 1; p <= across; ++p) {
@@ -85,9 +85,23 @@ bool pass(Matrix& m, bool columns, bool movenames, const std::function<bool(doub
       std::copy(buffer.begin() + 1, buffer.end(), row.begin() + 1);
     }
   } else {
-    std::vector<TarrayD> rows(static_cast<std::size_t>(lines));
-    for (int l = 1; l <= lines; ++l) rows[static_cast<std::size_t>(l - 1)] = std::move(m.data[static_cast<std::size_t>(from(l))]);
-    for (int l = 1; l <= lines; ++l) m.data[static_cast<std::size_t>(l)] = std::move(rows[static_cast<std::size_t>(l - 1)]);
+    // Row l takes row from(l): each cycle of the order moves its rows along it, one held aside.
+    std::vector<bool> placed(static_cast<std::size_t>(lines) + 1, false);
+    for (int start = 1; start <= lines; ++start) {
+      if (placed[static_cast<std::size_t>(start)]) continue;
+      TarrayD first = std::move(m.data[static_cast<std::size_t>(start)]);
+      int l = start;
+      for (;;) {
+        placed[static_cast<std::size_t>(l)] = true;
+        const int f = from(l);
+        if (f == start) {
+          m.data[static_cast<std::size_t>(l)] = std::move(first);
+          break;
+        }
+        m.data[static_cast<std::size_t>(l)] = std::move(m.data[static_cast<std::size_t>(f)]);
+        l = f;
+      }
+    }
   }
   if (movenames) {
     QStringList& names = columns ? m.colnames : m.rownames;
