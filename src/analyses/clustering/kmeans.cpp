@@ -11,10 +11,10 @@
 
 namespace kmeans {
 
-int distinctnonzero(const TarrayDD& data, int n, int d)
+int distinctnonzero(const TarrayDD& data, int n, int d, int enough)
 {
   std::set<std::vector<double>> rows;
-  for (int i = 1; i <= n; ++i) {
+  for (int i = 1; i <= n && static_cast<int>(rows.size()) < enough; ++i) {
     std::vector<double> row(data[static_cast<std::size_t>(i)].begin() + 1,
                             data[static_cast<std::size_t>(i)].begin() + 1 + d);
     if (std::any_of(row.begin(), row.end(), [](double v) { return v != 0; })) rows.insert(std::move(row));
@@ -84,15 +84,42 @@ void assignrows(const double* x, std::size_t n, std::size_t d, const double* z, 
 
 } // namespace
 
+namespace {
+// The clustering of the rows laid out in x, column by column.
+Result clusters(std::vector<double> x, int n, int d, int nc, const std::function<int(int)>& seed,
+                const std::function<bool(double)>& keepgoing);
+
+std::vector<double> bycolumns(const TarrayDD& data, std::size_t n, std::size_t d)
+{
+  std::vector<double> x(n * d);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < d; ++j) x[j * n + i] = data[i + 1][j + 1];
+  return x;
+}
+} // namespace
+
 Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<int(int)>& seed,
                const std::function<bool(double)>& keepgoing)
 {
+  return clusters(bycolumns(data, static_cast<std::size_t>(n), static_cast<std::size_t>(d)), n, d, nc, seed, keepgoing);
+}
+
+Result compute(TarrayDD&& data, int n, int d, int nc, const std::function<int(int)>& seed,
+               const std::function<bool(double)>& keepgoing)
+{
+  std::vector<double> x = bycolumns(data, static_cast<std::size_t>(n), static_cast<std::size_t>(d));
+  TarrayDD().swap(data);
+  return clusters(std::move(x), n, d, nc, seed, keepgoing);
+}
+
+namespace {
+Result clusters(std::vector<double> x, int n, int d, int nc, const std::function<int(int)>& seed,
+                const std::function<bool(double)>& keepgoing)
+{
   Result res;
   const auto D = static_cast<std::size_t>(d), K = static_cast<std::size_t>(nc), Nn = static_cast<std::size_t>(n);
-  // Rows column by column, centres row by row (centre u at z[u * D]), distances centre by centre.
-  std::vector<double> x(Nn * D);
-  for (std::size_t i = 0; i < Nn; ++i)
-    for (std::size_t j = 0; j < D; ++j) x[j * Nn + i] = data[i + 1][j + 1];
+  // Rows column by column (x), centres row by row (centre u at z[u * D]), distances centre by
+  // centre.
   // The rows divided by the power of two nearest their largest magnitude: exact, and the squared
   // distances of values near 1e-200 or 1e200 neither vanish nor overflow. The centres are scaled
   // back at the end.
@@ -191,5 +218,6 @@ Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<i
     for (std::size_t j = 0; j < D; ++j) res.z[j + 1][u + 1] = z[u * D + j] * unit;
   return res;
 }
+} // namespace
 
 } // namespace kmeans

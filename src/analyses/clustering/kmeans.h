@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <functional>
+#include <limits>
 
 #include "numerics/types.h"
 
@@ -19,8 +20,9 @@ struct Result {
   bool stopped = false;  // keepgoing answered false: nothing to show
 };
 
-// The number of distinct rows of data (n x d, from 1) that differ from the zero vector.
-int distinctnonzero(const TarrayDD& data, int n, int d);
+// The number of distinct rows of data (n x d, from 1) that differ from the zero vector; counting
+// stops once `enough` are found.
+int distinctnonzero(const TarrayDD& data, int n, int d, int enough = std::numeric_limits<int>::max());
 
 // The clustering of rows 1..n into nc clusters. seed(n) returns a uniform integer 0..n-1 and
 // picks the candidate seed rows; the caller makes sure that nc distinct non-zero rows exist. A
@@ -28,6 +30,9 @@ int distinctnonzero(const TarrayDD& data, int n, int d);
 // every iteration with the share of the rows that kept their cluster in the one before; false
 // stops the clustering.
 Result compute(const TarrayDD& data, int n, int d, int nc, const std::function<int(int)>& seed,
+               const std::function<bool(double)>& keepgoing = {});
+// The same on rows given to it (a record's own): they go once laid out for the clustering.
+Result compute(TarrayDD&& data, int n, int d, int nc, const std::function<int(int)>& seed,
                const std::function<bool(double)>& keepgoing = {});
 
 } // namespace kmeans

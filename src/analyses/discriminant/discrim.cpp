@@ -1,6 +1,7 @@
 #include "analyses/discriminant/discrim.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "analyses/discriminant/multistats.h"
@@ -9,6 +10,7 @@
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
+#include "workbench/resulttext.h"
 
 namespace discrim {
 
@@ -62,6 +64,11 @@ QString refusal(const Tmyarray& sel)
 
 Result cva(const Tmyarray& sel, QString& message, const std::function<bool(double)>& keepgoing)
 {
+  return cva(sel, sel.arr, message, keepgoing);
+}
+
+Result cva(const Tmyarray& sel, TarrayDD x, QString& message, const std::function<bool(double)>& keepgoing)
+{
   Result r;
   const int m = sel.numrows, p = sel.numcolumns, G = sel.numgroups1;
   const TarrayI& g = sel.group1nums;
@@ -69,9 +76,8 @@ Result cva(const Tmyarray& sel, QString& message, const std::function<bool(doubl
   r.p = p;
   r.G = G;
   r.r = std::min(p, G - 1);
-  r.x = sel.arr;
-  r.x.resize(static_cast<std::size_t>(m) + 1);
-  fillmissingmeans(r.x);
+  x.resize(static_cast<std::size_t>(m) + 1);
+  fillmissingmeans(x);
   // The grand mean as meanof takes it: a running sum of values far from zero rounds away their
   // spread.
   std::vector<double> column;
@@ -81,15 +87,14 @@ Result cva(const Tmyarray& sel, QString& message, const std::function<bool(doubl
   for (int j = 1; j <= p; ++j) {
     column.clear();
     for (int i = 1; i <= m; ++i)
-      if (g[i] != MISSING_GROUP) column.push_back(r.x[i][j]);
+      if (g[i] != MISSING_GROUP) column.push_back(x[i][j]);
     const double mean = meanof(column.data(), N);
-    for (int i = 1; i <= m; ++i) r.x[i][j] -= mean;
+    for (int i = 1; i <= m; ++i) x[i][j] -= mean;
   }
   // Each variable times a power of two near its size, so that the sums of squares and products
   // neither overflow nor vanish at any scale of the data; the coefficients and loadings, which
-  // have units, take it back at the end.
+  // have units, take it back at the end. The centred data are scaled where they are.
   TarrayD cs = newvector(p);
-  TarrayDD x = r.x;
   for (int j = 1; j <= p; ++j) {
     double big = 0;
     for (int i = 1; i <= m; ++i) big = std::max(big, std::fabs(x[i][j]));
@@ -219,16 +224,24 @@ Result cva(const Tmyarray& sel, QString& message, const std::function<bool(doubl
   return r;
 }
 
-void fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel)
+void fillscoretable(CellGrid& grid, const std::shared_ptr<const Result>& r, const Tmyarray& sel)
 {
   CellGridUpdate update(grid);
-  grid.setSize(r.m + 1, r.r + 1);
+  grid.setSize(r->m + 1, r->r + 1);
   grid.clear();
-  for (int k = 1; k <= r.r; ++k) grid.setCell(0, k, QStringLiteral("Axis %1").arg(k));
-  for (int i = 1; i <= r.m; ++i) {
-    grid.setCell(i, 0, sel.rownames.value(i - 1));
-    for (int k = 1; k <= r.r; ++k) grid.setCell(i, k, gen(r.CVscores[i][k], 5));
-  }
+  for (int k = 1; k <= r->r; ++k) grid.setCell(0, k, QStringLiteral("Axis %1").arg(k));
+  // The names and scores are read where they are held when a cell is shown: a text a cell would
+  // be most of the memory of thousands of rows.
+  const QStringList names = sel.rownames;
+  grid.setTexts(1, 0, r->m, r->r + 1, [r, names](int i, int k, char separator) {
+    if (k == 0) return names.value(i);
+    return resulttextin(r->CVscores[static_cast<std::size_t>(i) + 1][static_cast<std::size_t>(k)], 5, separator);
+  });
+}
+
+void fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel)
+{
+  fillscoretable(grid, std::make_shared<const Result>(r), sel);
 }
 
 void filloadtable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool wcov)
@@ -243,22 +256,32 @@ void filloadtable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool wco
   }
 }
 
-void fillclasstable(CellGrid& grid, const Result& r, const Tmyarray& sel)
+void fillclasstable(CellGrid& grid, const std::shared_ptr<const Result>& r, const Tmyarray& sel)
 {
   CellGridUpdate update(grid);
-  grid.setSize(r.m + 1, 4);
+  grid.setSize(r->m + 1, 4);
   grid.clear();
-  if (r.error == 1) return;
+  if (r->error == 1) return;
   const QStringList heads = {"Point", "Given group", "Classification", "Jackknifed"};
   for (int c = 0; c < 4; ++c) grid.setCell(0, c, heads[c]);
-  auto name = [&](int k) { return k >= 1 && k <= r.G ? sel.group1names.value(k - 1) : QString(); };
-  for (int i = 1; i <= r.m; ++i) {
-    const int gi = sel.group1nums[i];
-    grid.setCell(i, 0, sel.rownames.value(i - 1));
-    grid.setCell(i, 1, gi == MISSING_GROUP ? QStringLiteral("?") : name(gi));
-    grid.setCell(i, 2, name(r.classified[i]));
-    if (r.error == 0) grid.setCell(i, 3, name(r.jackknifed[i]));
-  }
+  // Read from the results and the record's names when a cell is shown, as the scores are.
+  const QStringList rownames = sel.rownames, groupnames = sel.group1names;
+  const auto given = std::make_shared<const TarrayI>(sel.group1nums);
+  grid.setTexts(1, 0, r->m, 4, [r, rownames, groupnames, given](int row, int c, char) {
+    const auto i = static_cast<std::size_t>(row) + 1;
+    auto name = [&](int k) { return k >= 1 && k <= r->G ? groupnames.value(k - 1) : QString(); };
+    switch (c) {
+      case 0: return rownames.value(row);
+      case 1: return (*given)[i] == MISSING_GROUP ? QStringLiteral("?") : name((*given)[i]);
+      case 2: return name(r->classified[i]);
+      default: return r->error == 0 ? name(r->jackknifed[i]) : QString();
+    }
+  });
+}
+
+void fillclasstable(CellGrid& grid, const Result& r, const Tmyarray& sel)
+{
+  fillclasstable(grid, std::make_shared<const Result>(r), sel);
 }
 
 double fillconfustable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool jackknifed)

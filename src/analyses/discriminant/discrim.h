@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <memory>
 
 #include "numerics/types.h"
 
@@ -15,7 +16,6 @@ namespace discrim {
 
 struct Result {
   int m = 0, p = 0, G = 0, r = 0, N = 0;
-  TarrayDD x;          // the centred data [1..m][1..p]
   TarrayDD Gmeans;     // [1..G][1..p], centred
   TarrayD eig;         // canonical eigenvalues [1..r]
   TarrayD percent;     // [1..r]
@@ -34,8 +34,15 @@ QString refusal(const Tmyarray& sel);
 // `keepgoing` is asked at every row left out with the share of those done; false stops the
 // analysis (`stopped`).
 Result cva(const Tmyarray& sel, QString& message, const std::function<bool(double)>& keepgoing = {});
+// The same on `x`, the selection's numbers given to the analysis (a record's own, moved in): no
+// copy of them is made.
+Result cva(const Tmyarray& sel, TarrayDD x, QString& message, const std::function<bool(double)>& keepgoing = {});
 
+// The score and classification tables read the results and the record's names when a cell is
+// shown; the shared forms keep the results without a copy.
+void fillscoretable(CellGrid& grid, const std::shared_ptr<const Result>& r, const Tmyarray& sel);
 void fillscoretable(CellGrid& grid, const Result& r, const Tmyarray& sel);
+void fillclasstable(CellGrid& grid, const std::shared_ptr<const Result>& r, const Tmyarray& sel);
 void filloadtable(CellGrid& grid, const Result& r, const Tmyarray& sel, bool wcov);
 void fillclasstable(CellGrid& grid, const Result& r, const Tmyarray& sel);
 // The confusion matrix; returns the percentage correctly classified.

@@ -22,6 +22,7 @@
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "workbench/cellgrid.h"
+#include "workbench/datasheet.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
 
@@ -77,7 +78,27 @@ TdiscrimForm::TdiscrimForm(QWidget* owner) : AnalysisForm(owner)
   auto* graphset = named(new QPushButton(QStringLiteral("Graph settings")), "graphsetButton");
   side->addWidget(graphset);
   side->addStretch(1);
-  PaintBox1 = addgraphpage(TabControl1, QStringLiteral("Plot"), "PaintBox1", QSize(381, 346), side);
+  // The panel keeps one width, that of long values and full axis lists, whatever a run puts in
+  // it: the plot beside it keeps its size when the results come, so that the picture the task
+  // drew for that size is not drawn again on the UI thread (a second of a million rows).
+  auto* panel = new QWidget;
+  side->setContentsMargins(0, 0, 0, 0);
+  panel->setLayout(side);
+  for (QComboBox* c : {xCombo, yCombo}) c->addItems({QStringLiteral("Axis 1"), QStringLiteral("Axis 4")});
+  for (int k = 0; k < 4; ++k) {
+    eigLabel[k]->setText(QStringLiteral("0.000012345"));
+    percentLabel[k]->setText(QStringLiteral("0.000012345"));
+  }
+  panel->setFixedWidth(panel->sizeHint().width());
+  for (QComboBox* c : {xCombo, yCombo}) c->clear();
+  for (int k = 0; k < 4; ++k) {
+    eigLabel[k]->clear();
+    percentLabel[k]->clear();
+  }
+  auto* panelrow = new QVBoxLayout;
+  panelrow->setContentsMargins(0, 0, 0, 0);
+  panelrow->addWidget(panel);
+  PaintBox1 = addgraphpage(TabControl1, QStringLiteral("Plot"), "PaintBox1", QSize(381, 346), panelrow);
   PaintBox1->graph()->axes = true;
 
   scoreGrid = named(new ResultGrid(TabControl1), "scoreGrid");
@@ -138,20 +159,17 @@ TdiscrimForm::TdiscrimForm(QWidget* owner) : AnalysisForm(owner)
 
 void TdiscrimForm::execute()
 {
-  if (computing()) return;
-  SelectedArray fresh;
-  if (!mainForm->getarray(fresh.arr, false)) return;
-  const QString error = discrim::refusal(*fresh);
-  if (!error.isEmpty()) {
-    dialogs().error(error);
-    return;
-  }
-  // Leaving out each of thousands of rows of many variables takes long: the analysis runs in a
-  // task on a copy, and the window shows what it showed until the new results arrive.
-  auto copy = std::make_shared<const Tmyarray>(*fresh);
-  holdarray(std::exchange(fresh.arr, nullptr));
+  if (computing() || !mainForm) return;
+  // A selection of millions of cells takes long to read, and leaving out each of thousands of
+  // rows takes long: the task reads the selection from a copy of the sheet, which shares the
+  // cells, refuses it there, and analyses it; the window shows what it showed until the new
+  // results arrive.
+  const std::shared_ptr<const DataSheet> sheet = mainForm->sheetcopy();
+  const SheetSelection selection = mainForm->selection();
   // The plot and the tables of thousands of rows are made in the task too, the plot on the first
-  // two axes with the overlays shown now.
+  // two axes with the overlays shown now, at the size it is shown.
+  const bool opening = !isVisible();
+  show();
   Plot options;
   options.biplot = biplotCheck->isChecked();
   options.labels = labelCheck->isChecked();
@@ -160,11 +178,17 @@ void TdiscrimForm::execute()
   options.grouplabels = grouplabelCheck->isChecked();
   const PreparedGraph plot = PaintBox1->prepare();
   auto scores = std::make_shared<CellGrid>(), classes = std::make_shared<CellGrid>();
+  const auto read = std::make_shared<SelectedArray>();
   QPointer<TdiscrimForm> self(this);
-  runtask([self, copy, options, plot, scores, classes](TaskContext& context) -> TaskRunner::Publisher {
-    auto out = std::make_shared<discrim::Result>();
+  const bool started = runtask([=](TaskContext& context) -> TaskRunner::Publisher {
+    if (!read->read(*sheet, selection)) return {};
+    const Tmyarray& sel = *read->arr;
+    const QString error = discrim::refusal(sel);
+    if (!error.isEmpty()) return context.refuse(error);
+    // The analysis takes the record's numbers: the window keeps its names and groups alone.
     QString message;
-    *out = discrim::cva(*copy, message, context.keepgoing());
+    auto out = std::make_shared<discrim::Result>(discrim::cva(sel, std::move(read->arr->arr), message, context.keepgoing()));
+    read->arr->arr = TarrayDD();
     if (out->stopped || context.cancelled()) return {};
     auto o = std::make_shared<Plot>(options);
     o->b = out->r > 1 ? 2 : 1;
@@ -173,41 +197,56 @@ void TdiscrimForm::execute()
       o->startbin = std::numeric_limits<double>::infinity();
       o->endbin = -std::numeric_limits<double>::infinity();
       for (int i = 1; i <= out->m; ++i)
-        if (copy->group1nums[i] != MISSING_GROUP) {
+        if (sel.group1nums[i] != MISSING_GROUP) {
           v.push_back(out->CVscores[i][1]);
           o->startbin = std::min(o->startbin, out->CVscores[i][1]);
           o->endbin = std::max(o->endbin, out->CVscores[i][1]);
         }
       o->numbins = std::max(10, grhistbins(v));
     }
-    scatter(plot.graph(), *out, *copy, *o);
+    scatter(plot.graph(), *out, sel, *o);
     plot.draw();
     if (context.cancelled()) return {};
-    discrim::fillscoretable(*scores, *out, *copy);
-    discrim::fillclasstable(*classes, *out, *copy);
+    const std::shared_ptr<const discrim::Result> shared = out;
+    discrim::fillscoretable(*scores, shared, sel);
+    discrim::fillclasstable(*classes, shared, sel);
     if (context.cancelled()) return {};
-    return [self, out, message, o, plot, scores, classes] {
+    return [self, read, shared, message, o, plot, scores, classes] {
       if (!self) return;
-      self->publish(std::move(*out), message, *o);
+      self->holdarray(std::exchange(read->arr, nullptr));
+      self->publish(shared, message, *o);
       self->PaintBox1->take(plot);
       self->scoreGrid->take(*scores);
       self->classGrid->take(*classes);
     };
   });
-  show();
+  if (!started) {
+    if (opening) hide();
+    return;
+  }
+  // A window opened by a selection that is refused goes again; one that shows results stays as it
+  // was.
+  if (opening)
+    connect(
+        taskrunner(), &TaskRunner::finished, this,
+        [this] {
+          if (!computed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
+        },
+        Qt::SingleShotConnection);
 }
 
-void TdiscrimForm::publish(discrim::Result&& fresh, const QString& message, const Plot& o)
+void TdiscrimForm::publish(std::shared_ptr<const discrim::Result> fresh, const QString& message, const Plot& o)
 {
   res = std::move(fresh);
+  const discrim::Result& out = *res;
   if (!message.isEmpty()) dialogs().error(message);
-  const int r = res.r;
+  const int r = out.r;
   for (int k = 0; k < 4; ++k) {
     const bool on = k < r;
     for (QWidget* w : {eigRow[k], static_cast<QWidget*>(eigLabel[k]), static_cast<QWidget*>(percentLabel[k])})
       w->setVisible(on);
-    eigLabel[k]->setText(on ? gen(res.eig[k + 1], 5) : QString());
-    percentLabel[k]->setText(on ? gen(res.percent[k + 1], 4) : QString());
+    eigLabel[k]->setText(on ? gen(out.eig[k + 1], 5) : QString());
+    percentLabel[k]->setText(on ? gen(out.percent[k + 1], 4) : QString());
   }
   {
     const QSignalBlocker bx(xCombo), by(yCombo), bb(binsSpin);
@@ -251,7 +290,7 @@ void TdiscrimForm::columnsplot()
   o.numbins = numbins;
   o.startbin = startbin;
   o.endbin = endbin;
-  scatter(PaintBox1->graph(), res, *arr, o);
+  scatter(PaintBox1->graph(), *res, *arr, o);
   PaintBox1->redraw();
 }
 
@@ -310,12 +349,12 @@ void TdiscrimForm::scatter(grcontextP grc, const discrim::Result& res, const Tmy
 
 void TdiscrimForm::filloadtable()
 {
-  if (computed) discrim::filloadtable(loadGrid->grid(), res, *arr, wcovButton->isChecked());
+  if (computed) discrim::filloadtable(loadGrid->grid(), *res, *arr, wcovButton->isChecked());
 }
 
 void TdiscrimForm::fillconfustable()
 {
   if (!computed) return;
-  const double pc = discrim::fillconfustable(confusGrid->grid(), res, *arr, jackCheck->isChecked());
-  percentCorrect->setText(res.error == 0 ? gen(pc, 4) : QString());
+  const double pc = discrim::fillconfustable(confusGrid->grid(), *res, *arr, jackCheck->isChecked());
+  percentCorrect->setText(res->error == 0 ? gen(pc, 4) : QString());
 }

@@ -2,6 +2,8 @@
 // The discriminant analysis window: score plot (two histograms for two groups), scores,
 // loadings, classification and confusion matrix.
 
+#include <memory>
+
 #include "analyses/discriminant/discrim.h"
 #include "graphics/grcontext.h"
 #include "widgets/AnalysisForm.h"
@@ -48,7 +50,7 @@ public:
   QCheckBox* jackCheck = nullptr;
   QLabel* percentCorrect = nullptr;
 
-  const discrim::Result& result() const { return res; }
+  const discrim::Result& result() const { return *res; }
 
 private:
   // What the plot shows: axes a and b (1-based), the overlays, and for two groups the histogram's
@@ -62,9 +64,11 @@ private:
   static void scatter(grcontextP grc, const discrim::Result& res, const Tmyarray& sel, const Plot& o);
   // The results of a run, with the message of a classification that failed and the bins of the
   // plot made for them.
-  void publish(discrim::Result&& fresh, const QString& message, const Plot& o);
+  void publish(std::shared_ptr<const discrim::Result> fresh, const QString& message, const Plot& o);
   bool computed = false;
-  discrim::Result res;
+  // The results shown, of the record held (`arr`, its names and groups): the score and
+  // classification tables read them when shown.
+  std::shared_ptr<const discrim::Result> res = std::make_shared<const discrim::Result>();
   int numbins = 10;
   double startbin = 0, endbin = 0;
 };

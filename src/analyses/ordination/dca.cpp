@@ -42,19 +42,28 @@ int truncint(double v, int lo, int hi)
 }
 } // namespace
 
-bool QUIKIN(const TarrayDD& dcarr, int MMAX, int NMAX, int NDAT, Condensed& c)
+namespace {
+// The positive cells of at(j, i) (taxon j of sample i), sample by sample in increasing taxon order;
+// false ("No more space for data" shown) when more than NDAT are positive.
+template <class At>
+bool condense(At at, int MMAX, int NMAX, int NDAT, Condensed& c)
 {
   c = Condensed{};
   c.IX4.assign(static_cast<std::size_t>(MMAX) + 1, 0);
   c.IEND.assign(static_cast<std::size_t>(MMAX) + 1, 0);
   c.INFLAG.assign(static_cast<std::size_t>(MMAX) + 1, 0);
+  // Room for every cell that may be stored, so that the lists never move while they grow: pages
+  // not written are not taken.
+  const std::size_t room = static_cast<std::size_t>(std::min<long long>(static_cast<long long>(MMAX) * NMAX, NDAT)) + 1;
+  c.IDAT.reserve(room);
+  c.QIDAT.reserve(room);
   c.IDAT.push_back(0);
   c.QIDAT.push_back(0);
   int stored = 0;
   for (int i = 1; i <= MMAX; ++i) {
     const int first = stored + 1;
     for (int j = 1; j <= NMAX; ++j) {
-      const double a = dcarr[j][i];
+      const double a = at(j, i);
       if (!(a > 0)) continue;
       if (++stored > NDAT) {
         librarymessage("No more space for data");
@@ -76,6 +85,12 @@ bool QUIKIN(const TarrayDD& dcarr, int MMAX, int NMAX, int NDAT, Condensed& c)
   c.IEND.resize(static_cast<std::size_t>(c.MI) + 1);
   c.INFLAG.resize(static_cast<std::size_t>(c.MI) + 1);
   return true;
+}
+} // namespace
+
+bool QUIKIN(const TarrayDD& dcarr, int MMAX, int NMAX, int NDAT, Condensed& c)
+{
+  return condense([&dcarr](int j, int i) { return dcarr[j][i]; }, MMAX, NMAX, NDAT, c);
 }
 
 void XYMULT(const TarrayD& X, TarrayD& Y, const Condensed& c)
@@ -404,26 +419,27 @@ Result compute(const TarrayDD& x, int M, int N, bool detrend, int spin, const st
     for (int j = 1; j <= N; ++j)
       if (std::isfinite(x[i][j])) big = std::max(big, std::fabs(x[i][j]));
   const double unit = big > 0 ? std::ldexp(1.0, std::ilogb(big)) : 1.0;
-  TarrayDD dcarr = newmatrix(N, M);
-  for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= N; ++j) dcarr[j][i] = x[i][j] / unit;
+  // Condensed straight from the rows, as QUIKIN condenses their transpose: no copy of the table.
   Condensed c;
-  if (!QUIKIN(dcarr, M, N, 1000000, c)) {
+  if (!condense([&x, unit](int j, int i) { return x[i][j] / unit; }, M, N, 1000000, c)) {
     res.nospace = true;
     return res;
   }
-  dcarr.clear();
   if (!going(0)) return res;
   Work w;
   w.AIDOT = newvector(c.MI);
   w.ADOTJ = newvector(c.N);
-  TarrayD ones = newvector(std::max(c.MI, c.N));
-  std::fill(ones.begin() + 1, ones.end(), 1.0);
-  XYMULT(ones, w.ADOTJ, c);
-  for (int j = 1; j <= c.N; ++j) w.ADOTJ[j] = std::max(w.ADOTJ[j], 1e-11);
-  YXMULT(ones, w.AIDOT, c);
-  w.XEIG1 = w.XEIG2 = w.XEIG3 = newvector(c.MI);
-  w.IX1 = w.IX2 = w.IX3 = TarrayI(static_cast<std::size_t>(c.MI) + 1, 0);
+  {
+    TarrayD ones = newvector(std::max(c.MI, c.N));
+    std::fill(ones.begin() + 1, ones.end(), 1.0);
+    XYMULT(ones, w.ADOTJ, c);
+    for (int j = 1; j <= c.N; ++j) w.ADOTJ[j] = std::max(w.ADOTJ[j], 1e-11);
+    YXMULT(ones, w.AIDOT, c);
+  }
+  // The earlier axes are removed by their segments when detrending, else by orthogonalisation to
+  // their scores: only those are kept.
+  if (detrend) w.IX1 = w.IX2 = w.IX3 = TarrayI(static_cast<std::size_t>(c.MI) + 1, 0);
+  else w.XEIG1 = w.XEIG2 = w.XEIG3 = newvector(c.MI);
 
   std::vector<TarrayD> ys;
   for (int axis = 1; axis <= 4; ++axis) {
@@ -445,8 +461,8 @@ Result compute(const TarrayDD& x, int M, int N, bool detrend, int spin, const st
     res.naxes = axis;
     ys.push_back(Y);
     if (axis <= 3) {
-      (axis == 1 ? w.XEIG1 : axis == 2 ? w.XEIG2 : w.XEIG3) = X;
       if (detrend) CUTUP(X, axis == 1 ? w.IX1 : axis == 2 ? w.IX2 : w.IX3, c.MI, MK);
+      else (axis == 1 ? w.XEIG1 : axis == 2 ? w.XEIG2 : w.XEIG3) = X;
     }
   }
 

@@ -10,6 +10,7 @@
 #include <QTabWidget>
 
 #include <QPointer>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -24,6 +25,7 @@
 #include "widgets/sheethost.h"
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
+#include "workbench/heap.h"
 
 namespace {
 constexpr TAlphaColor black = 0xFF000000u, blue = 0xFF0000FFu;
@@ -139,59 +141,71 @@ void TdetrendForm::enablesegments()
 
 void TdetrendForm::execute()
 {
-  if (computing()) return;
-  SelectedArray fresh;
-  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
-  fillmissingmeans(fresh->arr);
-  if (fresh->numcolumns < 2 || fresh->numrows < 4) {
-    dialogs().error(QStringLiteral("At least 4 rows and 2 coumns required"));
-    return;
-  }
-  // Only a window this run opens goes again when its table does not fit; one that shows results
-  // stays as it was.
+  if (computing() || !mainForm) return;
+  // A selection of millions of cells takes long to read: the task reads it from a copy of the
+  // sheet, which shares the cells, and refuses it there. Only a window this run opens goes again
+  // when the selection is refused or its table does not fit; one that shows results stays as it
+  // was.
+  // The window is shown first, so that the plot is made in the task at the size it is shown.
   const bool opening = !isVisible();
   show();
-  compute(std::exchange(fresh.arr, nullptr));
-  hideonfailure = opening && computing();
+  if (!start(nullptr, mainForm->sheetcopy(), mainForm->selection())) {
+    if (opening) hide();
+    return;
+  }
+  hideonfailure = opening;
 }
 
-bool TdetrendForm::compute(TmyarrayP read)
+bool TdetrendForm::compute()
 {
-  SelectedArray fresh;
-  fresh.arr = read;
-  const Tmyarray* sel = read ? read : arr;
-  if (!sel || computing()) return false;
-  // Thousands of rows and columns take long: the axes are extracted in a task on a copy, and the
-  // window shows what it showed until the results arrive.
+  return arr && start(arr, nullptr, {});
+}
+
+bool TdetrendForm::start(const Tmyarray* held, std::shared_ptr<const DataSheet> sheet, const SheetSelection& selection)
+{
+  if (computing()) return false;
+  // Thousands of rows and columns take long: the axes are extracted in a task, and the window
+  // shows what it showed until the results arrive. The task reads the record held (neither changed
+  // nor freed while a task runs: a new selection waits for it, a window being freed too) or the
+  // one it reads itself, which the window holds once its results are shown.
   const bool detrend = detrendCheck->isChecked();
   const int spin = MKSpin->value();
-  auto x = std::make_shared<const TarrayDD>(sel->arr);
-  const int M = sel->numrows, N = sel->numcolumns;
-  Tmyarray names = *sel;
-  names.arr.clear();
   hideonfailure = false;
   // The plot and the score tables of thousands of rows are made in the task too.
   const Shown view{axisCheck->isChecked(), rowsCheck->isChecked(), columnsCheck->isChecked(), overlays()};
   const PreparedGraph plot = PaintBox1->prepare();
   auto rowgrid = std::make_shared<CellGrid>(), colgrid = std::make_shared<CellGrid>();
-  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
+  const auto read = std::make_shared<SelectedArray>();
   QPointer<TdetrendForm> self(this);
   return runtask([=](TaskContext& context) -> TaskRunner::Publisher {
-    auto fresh = std::make_shared<decorana::Result>(decorana::compute(*x, M, N, detrend, spin, context.keepgoing()));
+    const Tmyarray* sel = held;
+    if (!sel) {
+      if (!read->read(*sheet, selection)) return {};
+      fillmissingmeans(read->arr->arr);
+      if (read->arr->numcolumns < 2 || read->arr->numrows < 4)
+        return context.refuse(QStringLiteral("At least 4 rows and 2 coumns required"));
+      sel = read->arr;
+    }
+    const int M = sel->numrows, N = sel->numcolumns;
+    auto fresh = std::make_shared<const decorana::Result>(decorana::compute(sel->arr, M, N, detrend, spin, context.keepgoing()));
     // A table that did not fit computed nothing and has said so: what is on display stays.
     if (fresh->stopped || fresh->nospace || context.cancelled()) return {};
-    scores(*rowgrid, names.rownames, fresh->hasrow, fresh->rowscore, fresh->naxes);
-    scores(*colgrid, names.colnames, fresh->hascol, fresh->colscore, fresh->naxes);
-    scatter(plot.graph(), *fresh, names, view);
+    // The condensed table and the working vectors have gone: their memory serves the plot.
+    returnfreememory();
+    // The record read is the window's with the results: their names, symbols and groups are read
+    // from it, without a copy.
+    scores(*rowgrid, sel->rownames, fresh, true);
+    scores(*colgrid, sel->colnames, fresh, false);
+    scatter(plot.graph(), *fresh, *sel, view);
     plot.draw();
     if (context.cancelled()) return {};
     return [=] {
       if (!self) return;
-      self->res = std::move(*fresh);
-      self->shown = names;
+      if (read->arr) self->holdarray(std::exchange(read->arr, nullptr));
+      self->res = fresh;
       self->havecomputed = true;
       QLabel* labels[4] = {self->e1Label, self->e2Label, self->e3Label, self->e4Label};
-      const decorana::Result& r = self->res;
+      const decorana::Result& r = *fresh;
       for (int k = 1; k <= 4; ++k)
         labels[k - 1]->setText(k <= r.naxes ? QString::fromStdString(formatresult(r.eig[k], 4)) : QString());
       self->Grid1->take(*rowgrid);
@@ -202,31 +216,36 @@ bool TdetrendForm::compute(TmyarrayP read)
   });
 }
 
-void TdetrendForm::scores(CellGrid& grid, const QStringList& names, const std::vector<bool>& has,
-                          const std::vector<std::vector<int>>& score, int naxes)
+void TdetrendForm::scores(CellGrid& grid, const QStringList& names, const std::shared_ptr<const decorana::Result>& res, bool rows)
 {
   CellGridUpdate update(grid);
+  const std::vector<bool>& has = rows ? res->hasrow : res->hascol;
   const int n = static_cast<int>(has.size()) - 1;
   grid.setSize(n + 1, 4);
   grid.clear();
   for (int k = 1; k <= 3; ++k) grid.setCell(0, k, QStringLiteral("Axis %1").arg(k));
-  for (int i = 1; i <= n; ++i) {
-    grid.setCell(i, 0, i - 1 < names.size() ? names[i - 1] : QString());
-    if (!has[static_cast<std::size_t>(i)]) continue;
-    for (int k = 1; k <= std::min(naxes, 3); ++k)
-      grid.setCell(i, k, QString::number(score[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)]));
-  }
+  // The names and integer scores are read where they are held when a cell is shown: a text a
+  // cell would be most of the memory of thousands of rows.
+  const int naxes = std::min(res->naxes, 3);
+  grid.setTexts(1, 0, n, 4, [names, res, rows, naxes](int i, int k, char) {
+    const std::size_t at = static_cast<std::size_t>(i) + 1;
+    if (k == 0) return names.value(i);
+    if (k > naxes || !(rows ? res->hasrow : res->hascol)[at]) return QString();
+    return QString::number((rows ? res->rowscore : res->colscore)[static_cast<std::size_t>(k)][at]);
+  });
 }
 
 void TdetrendForm::fillgrid()
 {
-  scores(Grid1->grid(), shown.rownames, res.hasrow, res.rowscore, res.naxes);
-  scores(Grid2->grid(), shown.colnames, res.hascol, res.colscore, res.naxes);
+  if (!havecomputed || !arr) return;
+  scores(Grid1->grid(), arr->rownames, res, true);
+  scores(Grid2->grid(), arr->colnames, res, false);
 }
 
 void TdetrendForm::columnsplot()
 {
-  scatter(PaintBox1->graph(), res, shown, {axisCheck->isChecked(), rowsCheck->isChecked(), columnsCheck->isChecked(), overlays()});
+  if (!havecomputed || !arr) return;
+  scatter(PaintBox1->graph(), *res, *arr, {axisCheck->isChecked(), rowsCheck->isChecked(), columnsCheck->isChecked(), overlays()});
   PaintBox1->redraw();
 }
 
@@ -253,7 +272,24 @@ void TdetrendForm::scatter(grcontextP grc, const decorana::Result& res, const Tm
     grdotpairs(grc, x, y, blue, false);
     graddlabelsfrom(grc, x, y, blue, names, 0, o.labels, false);
   }
-  if (view.rows) {
+  const int rowsread = shown.numrows;
+  const bool everyrow = static_cast<int>(res.hasrow.size()) - 1 == rowsread &&
+                        std::all_of(res.hasrow.begin() + 1, res.hasrow.end(), [](bool has) { return has; }) &&
+                        shown.rownames.size() >= rowsread && shown.rowsymbols.size() >= rowsread &&
+                        static_cast<int>(shown.rowcolors.size()) > rowsread && static_cast<int>(shown.group1nums.size()) > rowsread;
+  if (view.rows && everyrow) {
+    // Every row was analysed: its names, symbols, colours and groups are read from the record as
+    // they are, without a copy of them.
+    const int M = shown.numrows;
+    TarrayD x = newvector(M), y = newvector(M);
+    for (int i = 1; i <= M; ++i) {
+      x[i] = res.rowscore[static_cast<std::size_t>(a)][static_cast<std::size_t>(i)];
+      y[i] = res.rowscore[static_cast<std::size_t>(b)][static_cast<std::size_t>(i)];
+    }
+    ordination::scattermarkers(grc, x, y, shown);
+    graddlabels(grc, x, y, black, shown.rownames, o.labels, false);
+    ordination::scattergroups(grc, x, y, M, shown, o, ordination::OverlayOrder::EllipsesHullsLabelsTree);
+  } else if (view.rows) {
     // The analysed rows with their own names, symbols, colours and groups.
     Tmyarray rows;
     TarrayD x = newvector(0), y = newvector(0);

@@ -6,6 +6,9 @@
 #include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
 #include "workbench/readers.h"
+#include "workbench/selection.h"
+
+#include <memory>
 
 class CellGrid;
 class GraphView;
@@ -23,17 +26,15 @@ public:
 
   // The menu command: reads and checks the selection, shows the window and computes.
   void execute();
-  // One computation of four axes with the current options, a background task: on `fresh` (a
-  // selection execute has just read, which the window holds once the task shows its results; a
-  // table that did not fit then hides the window) or on the selection held. False when it could
-  // not start.
-  bool compute(TmyarrayP fresh = nullptr);
+  // One computation of four axes with the current options on the selection held, a background
+  // task. False when it could not start.
+  bool compute();
   void fillgrid();
   void columnsplot();
 
   bool processing() const { return busy(); }
   bool computed() const { return havecomputed; }
-  const decorana::Result& result() const { return res; }
+  const decorana::Result& result() const { return *res; }
 
   QTabWidget* PageControl1 = nullptr;
   ResultGrid *Grid1 = nullptr, *Grid2 = nullptr;
@@ -52,13 +53,15 @@ private:
     ordination::ScatterOverlays overlays;
   };
   static void scatter(grcontextP grc, const decorana::Result& res, const Tmyarray& shown, const Shown& view);
-  static void scores(CellGrid& grid, const QStringList& names, const std::vector<bool>& has,
-                     const std::vector<std::vector<int>>& score, int naxes);
+  // The row (or column) scores of the results, read from them when a cell is shown.
+  static void scores(CellGrid& grid, const QStringList& names, const std::shared_ptr<const decorana::Result>& res, bool rows);
+  // The computation as a task on the record held, or (`held` null) on the selection the task
+  // reads from `sheet`, which the window holds once the task shows its results.
+  bool start(const Tmyarray* held, std::shared_ptr<const DataSheet> sheet, const SheetSelection& selection);
   void optionschanged();
   void enablesegments();
   bool hideonfailure = false; // the running computation opened the window (execute, on a new selection)
-  decorana::Result res;
-  // The rows and columns the results belong to (names, symbols, colours, groups).
-  Tmyarray shown;
+  // The results shown, of the record held (`arr`): the score tables read them when shown.
+  std::shared_ptr<const decorana::Result> res = std::make_shared<const decorana::Result>();
   bool havecomputed = false;
 };

@@ -75,8 +75,8 @@ bool pass(Matrix& m, bool columns, bool movenames, const std::function<bool(doub
         break;
       }
   }
-  // The lines move without a copy of the matrix: rows as whole rows, columns through one row's
-  // buffer.
+  // The lines move without a copy of the matrix: rows as whole rows in place, columns through one
+  // row's buffer.
   if (columns) {
     TarrayD buffer = newvector(lines);
     for (int p = 1; p <= across; ++p) {
@@ -85,9 +85,23 @@ bool pass(Matrix& m, bool columns, bool movenames, const std::function<bool(doub
       std::copy(buffer.begin() + 1, buffer.end(), row.begin() + 1);
     }
   } else {
-    std::vector<TarrayD> rows(static_cast<std::size_t>(lines));
-    for (int l = 1; l <= lines; ++l) rows[static_cast<std::size_t>(l - 1)] = std::move(m.data[static_cast<std::size_t>(from(l))]);
-    for (int l = 1; l <= lines; ++l) m.data[static_cast<std::size_t>(l)] = std::move(rows[static_cast<std::size_t>(l - 1)]);
+    // Row l takes row from(l): each cycle of the order moves its rows along it, one held aside.
+    std::vector<bool> placed(static_cast<std::size_t>(lines) + 1, false);
+    for (int start = 1; start <= lines; ++start) {
+      if (placed[static_cast<std::size_t>(start)]) continue;
+      TarrayD first = std::move(m.data[static_cast<std::size_t>(start)]);
+      int l = start;
+      for (;;) {
+        placed[static_cast<std::size_t>(l)] = true;
+        const int f = from(l);
+        if (f == start) {
+          m.data[static_cast<std::size_t>(l)] = std::move(first);
+          break;
+        }
+        m.data[static_cast<std::size_t>(l)] = std::move(m.data[static_cast<std::size_t>(f)]);
+        l = f;
+      }
+    }
   }
   if (movenames) {
     QStringList& names = columns ? m.colnames : m.rownames;
@@ -159,7 +173,7 @@ bool wholeparts(const TarrayDD& data, int M, int N)
   return true;
 }
 
-Result compute(const Matrix& input, bool unconstrained, const std::function<bool(double)>& keepgoing)
+Result compute(Matrix input, bool unconstrained, const std::function<bool(double)>& keepgoing)
 {
   Result r;
   // The data's own order and each randomised matrix's a share of the work.
@@ -170,19 +184,25 @@ Result compute(const Matrix& input, bool unconstrained, const std::function<bool
     r.stopped = true;
     return false;
   };
-  r.ordered = input;
+  r.ordered = std::move(input);
   reorder(r.ordered, unconstrained, true, going);
   if (r.stopped) return r;
-  const int M = input.M, N = input.N;
+  const int M = r.ordered.M, N = r.ordered.N;
   r.serdata = newimatrix(M, N);
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) r.serdata[i][j] = static_cast<int>(std::trunc(r.ordered.data[i][j]));
   r.dcrit = criterion(r.ordered);
+  // What is shown and saved is serdata: the reordered numbers go to the randomisations, which
+  // start from them, without a copy.
+  Matrix work;
+  work.M = M;
+  work.N = N;
+  work.data = std::move(r.ordered.data);
+  r.ordered.data = TarrayDD();
   if (unconstrained) return r;
   r.montecarlo = true;
   share = 1;
   if (!going(0)) return r;
-  Matrix work = r.ordered;
   TarrayD c = newvector(randomisations);
   for (int k = 1; k <= randomisations; ++k) {
     share = k;

@@ -34,7 +34,7 @@ double criterion(const Matrix& m);
 bool randomdata(Matrix& m, const std::function<bool()>& keepgoing = {});
 
 struct Result {
-  Matrix ordered;           // the reordered matrix with its names
+  Matrix ordered;           // the reordered matrix's size and names (its values are serdata)
   TarrayII serdata;         // [1..M][1..N] its values truncated to whole numbers
   double dcrit = 0;
   bool montecarlo = false;  // constrained: the comparison with randomised matrices was made
@@ -50,7 +50,8 @@ bool wholeparts(const TarrayDD& data, int M, int N);
 
 // In a background task `keepgoing` is asked within every pass of the reordering and of each of
 // the randomised matrices with the share of the work done; false stops the computation (`stopped`).
-Result compute(const Matrix& m, bool unconstrained, const std::function<bool(double)>& keepgoing = {});
+// The matrix is the computation's own (moved in, or copied by the caller).
+Result compute(Matrix m, bool unconstrained, const std::function<bool(double)>& keepgoing = {});
 
 // The drawing of the result: a line per element, CR LF line ends, names escaped.
 QString svgtext(const Result& r);

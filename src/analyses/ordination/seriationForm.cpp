@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QPointer>
 #include <QRadioButton>
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -17,6 +18,7 @@
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/cellgrid.h"
+#include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
 
 namespace {
@@ -79,8 +81,8 @@ TseriationForm::TseriationForm(QWidget* owner) : AnalysisForm(owner)
 
   // A presence of at least 1 is a black square inside the cell's grid lines; fractions stay white.
   seriGrid->setCellPainter([this](QPainter* p, const QRect& rect, int r, int c) {
-    if (!havecomputed || r < 1 || c < 1 || r > res.ordered.M || c > res.ordered.N) return false;
-    const bool presence = res.serdata[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] >= 1;
+    if (!havecomputed || r < 1 || c < 1 || r > res->ordered.M || c > res->ordered.N) return false;
+    const bool presence = res->serdata[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] >= 1;
     p->fillRect(rect.adjusted(1, 1, -1, -1), presence ? QColor(0xFF000000u) : QColor(0xFFFFFFFFu));
     return true;
   });
@@ -95,64 +97,102 @@ TseriationForm::TseriationForm(QWidget* owner) : AnalysisForm(owner)
 
 void TseriationForm::execute()
 {
-  if (computing()) return;
-  SelectedArray fresh;
-  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
-  if (fresh->numrows < 2 || fresh->numcolumns < 2) {
-    dialogs().error(QStringLiteral("At least 2 rows and 2 columns required"));
-    return;
-  }
-  for (int i = 1; i <= fresh->numrows; ++i)
-    for (int j = 1; j <= fresh->numcolumns; ++j)
-      if (ismissing(fresh->arr[i][j])) fresh->arr[i][j] = 0;
-  if (!seriation::wholeparts(fresh->arr, fresh->numrows, fresh->numcolumns)) {
-    dialogs().error(QStringLiteral("Values must lie between -2147483647 and 2147483647"));
-    return;
-  }
+  if (computing() || !mainForm) return;
+  // A selection of millions of cells takes long to read: the task reads it from a copy of the
+  // sheet, which shares the cells, and refuses it there. A window this run opens goes again when
+  // the selection is refused.
+  const bool opening = !isVisible();
   show();
-  compute(std::exchange(fresh.arr, nullptr));
+  if (!start(nullptr, nullptr, mainForm->sheetcopy(), mainForm->selection())) {
+    if (opening) hide();
+    return;
+  }
+  if (opening)
+    connect(
+        taskrunner(), &TaskRunner::finished, this,
+        [this] {
+          if (!havecomputed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
+        },
+        Qt::SingleShotConnection);
 }
 
-void TseriationForm::compute(TmyarrayP read)
+void TseriationForm::compute()
 {
-  SelectedArray fresh;
-  fresh.arr = read;
-  const Tmyarray* sel = read ? read : arr;
-  if (!sel || computing()) return;
+  if (arr && numbers) start(arr, numbers, nullptr, {});
+}
+
+bool TseriationForm::start(const Tmyarray* held, std::shared_ptr<const std::vector<double>> heldnumbers,
+                           std::shared_ptr<const DataSheet> sheet, const SheetSelection& selection)
+{
+  if (computing()) return false;
   // The passes over thousands of rows and the randomised matrices take long: the task computes
-  // on a copy, and the matrix shown stays until the new one is complete.
-  auto m = std::make_shared<seriation::Matrix>();
-  m->M = sel->numrows;
-  m->N = sel->numcolumns;
-  m->data = sel->arr;
-  m->rownames = sel->rownames;
-  m->colnames = sel->colnames;
+  // on its own matrix, and the matrix shown stays until the new one is complete. It reads the
+  // names of the record held (neither changed nor freed while a task runs: a new selection waits
+  // for it, a window being freed too) and the numbers kept beside it, or the record it reads
+  // itself, whose numbers it takes: the window then holds the record's names and a compact copy
+  // of its numbers for the next run once its results are shown.
   const bool unconstrained = unconstrainedRadio->isChecked();
-  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
+  const auto read = std::make_shared<SelectedArray>();
+  auto kept = std::make_shared<std::shared_ptr<const std::vector<double>>>(std::move(heldnumbers));
   QPointer<TseriationForm> self(this);
-  // The table of tens of thousands of rows is written in the task too, and shown at once.
+  // The table of tens of thousands of rows is laid out in the task too, and shown at once.
   auto grid = std::make_shared<CellGrid>();
-  runtask([self, m, unconstrained, grid](TaskContext& context) -> TaskRunner::Publisher {
-    auto r = std::make_shared<seriation::Result>(seriation::compute(*m, unconstrained, context.keepgoing()));
+  return runtask([=](TaskContext& context) -> TaskRunner::Publisher {
+    seriation::Matrix m;
+    const Tmyarray* sel = held;
+    if (sel) {
+      m.M = sel->numrows;
+      m.N = sel->numcolumns;
+      m.data = newmatrix(m.M, m.N);
+      const std::vector<double>& x = **kept;
+      for (int i = 1; i <= m.M; ++i)
+        std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(i - 1) * m.N, m.N, m.data[static_cast<std::size_t>(i)].begin() + 1);
+    } else {
+      if (!read->read(*sheet, selection)) return {};
+      Tmyarray& fresh = *read->arr;
+      if (fresh.numrows < 2 || fresh.numcolumns < 2) return context.refuse(QStringLiteral("At least 2 rows and 2 columns required"));
+      for (int i = 1; i <= fresh.numrows; ++i)
+        for (int j = 1; j <= fresh.numcolumns; ++j)
+          if (ismissing(fresh.arr[i][j])) fresh.arr[i][j] = 0;
+      if (!seriation::wholeparts(fresh.arr, fresh.numrows, fresh.numcolumns))
+        return context.refuse(QStringLiteral("Values must lie between -2147483647 and 2147483647"));
+      sel = read->arr;
+      m.M = fresh.numrows;
+      m.N = fresh.numcolumns;
+      auto x = std::make_shared<std::vector<double>>();
+      x->reserve(static_cast<std::size_t>(m.M) * static_cast<std::size_t>(m.N));
+      for (int i = 1; i <= m.M; ++i)
+        x->insert(x->end(), fresh.arr[static_cast<std::size_t>(i)].begin() + 1, fresh.arr[static_cast<std::size_t>(i)].begin() + 1 + m.N);
+      *kept = std::move(x);
+      m.data = std::move(fresh.arr);
+      fresh.arr = TarrayDD();
+    }
+    m.rownames = sel->rownames;
+    m.colnames = sel->colnames;
+    auto r = std::make_shared<const seriation::Result>(seriation::compute(std::move(m), unconstrained, context.keepgoing()));
     if (r->stopped || context.cancelled()) return {};
     const int M = r->ordered.M, N = r->ordered.N;
     {
       CellGridUpdate update(*grid);
       if (!grid->setSize(M + 1, N + 1, [&context](double) { return !context.cancelled(); })) return {};
-      const int rowsperask = std::max(1, 65536 / (N + 1));
-      for (int i = 1; i <= M; ++i) {
-        if (i % rowsperask == 0 && context.cancelled()) return {};
-        grid->setCell(i, 0, r->ordered.rownames.value(i - 1));
-        for (int j = 1; j <= N; ++j) grid->setCell(i, j, QString::number(r->serdata[i][j]));
-      }
       for (int j = 1; j <= N; ++j) grid->setCell(0, j, r->ordered.colnames.value(j - 1));
+      // The names and whole numbers are read from the results when a cell is shown: a text a
+      // cell would be most of the memory of thousands of rows.
+      grid->setTexts(1, 0, M, N + 1, [r](int i, int j, char) {
+        if (j == 0) return r->ordered.rownames.value(i);
+        return QString::number(r->serdata[static_cast<std::size_t>(i) + 1][static_cast<std::size_t>(j)]);
+      });
     }
     if (context.cancelled()) return {};
-    return [self, r, grid] {
+    return [self, read, kept, r, grid] {
       if (!self) return;
-      self->res = std::move(*r);
+      if (read->arr) {
+        self->holdarray(std::exchange(read->arr, nullptr));
+        self->numbers = *kept;
+      }
+      self->res = r;
       self->havecomputed = true;
-      const seriation::Result& res = self->res;
+      const seriation::Result& res = *r;
       self->seriGrid->take(*grid);
       self->critLabel->setText(g6(res.dcrit));
       if (res.montecarlo) {
@@ -175,5 +215,5 @@ void TseriationForm::saveButtonClick()
   if (path.isEmpty()) return;
   if (QFileInfo(path).suffix().isEmpty()) path += QStringLiteral(".svg");
   QString error;
-  if (!seriation::savesvg(path, res, error)) dialogs().error(error);
+  if (!seriation::savesvg(path, *res, error)) dialogs().error(error);
 }

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "analyses/discriminant/discrim.h"
 #include "makeselection.h"
+#include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
 
 #include "discriminant/discriminant.inc"
@@ -107,6 +109,51 @@ TEST(Discrim, RowsWithoutGroupAndALoneRow)
   EXPECT_EQ(cls.cell(5, 3), "");
   discrim::fillconfustable(conf, r, a, false);
   EXPECT_EQ(conf.cell(5, 5), "23");
+}
+
+// The analysis of a record's own numbers, moved in, is that of a copy; the score and classifier
+// tables read the results and names when a cell is shown, with the texts written cell by cell
+// before (five digits, the group names, "?" for a row without a group), also once the record and
+// the results they were made from have changed or gone.
+TEST(Discrim, TablesReadTheResultsAsTheyWereWritten)
+{
+  std::vector<int> groups = kLdaGroups;
+  groups[4] = 0;
+  Tmyarray a = makeselection(kLdaData, 3, groups);
+  QString message, movedmessage;
+  const discrim::Result r = discrim::cva(a, message);
+  ASSERT_EQ(r.error, 0);
+  TarrayDD numbers = a.arr;
+  const discrim::Result moved = discrim::cva(a, std::move(numbers), movedmessage);
+  ASSERT_EQ(moved.r, r.r);
+  for (int i = 1; i <= r.m; ++i) {
+    for (int k = 1; k <= r.r; ++k) EXPECT_EQ(moved.CVscores[i][k], r.CVscores[i][k]) << i;
+    EXPECT_EQ(moved.jackknifed[i], r.jackknifed[i]) << i;
+  }
+  CellGrid scores, classes;
+  {
+    auto shared = std::make_shared<const discrim::Result>(r);
+    discrim::fillscoretable(scores, shared, a);
+    discrim::fillclasstable(classes, shared, a);
+  }
+  const Tmyarray before = a;
+  a.rownames[0] = QStringLiteral("changed");
+  a.group1names[0] = QStringLiteral("changed");
+  a.group1nums[1] = 2;
+  ASSERT_EQ(scores.rows(), r.m + 1);
+  ASSERT_EQ(classes.rows(), r.m + 1);
+  EXPECT_EQ(scores.cell(0, 2), "Axis 2");
+  EXPECT_EQ(classes.cell(0, 3), "Jackknifed");
+  auto group = [&](int g) { return g >= 1 && g <= r.G ? before.group1names.value(g - 1) : QString(); };
+  for (int i = 1; i <= r.m; ++i) {
+    EXPECT_EQ(scores.cell(i, 0), before.rownames.value(i - 1)) << i;
+    for (int k = 1; k <= r.r; ++k) EXPECT_EQ(scores.cell(i, k), QString::fromStdString(formatresult(r.CVscores[i][k], 5))) << i;
+    const int given = before.group1nums[i];
+    const QString texts[4] = {before.rownames.value(i - 1), given == MISSING_GROUP ? QStringLiteral("?") : group(given),
+                              group(r.classified[i]), group(r.jackknifed[i])};
+    for (int c = 0; c < 4; ++c) EXPECT_EQ(classes.cell(i, c), texts[c]) << i << " " << c;
+  }
+  EXPECT_EQ(classes.cell(5, 1), "?");
 }
 
 TEST(Discrim, RefusalsAndSingularCovariance)

@@ -140,6 +140,31 @@ TEST_F(DcaWindow, CancelLeavesTheAxesShown)
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
+// A row without presences takes no part: the plot, read from the record as it is when every row
+// has scores and from the rows with scores otherwise, is the same with it as without it.
+TEST_F(DcaWindow, ARowWithoutPresencesLeavesThePlotAsItIs)
+{
+  TdetrendForm* f = findorcreateform<TdetrendForm>(main);
+  f->convexCheck->setChecked(true);
+  f->ellipseCheck->setChecked(true);
+  f->grouplabelsCheck->setChecked(true);
+  main->selectrange(3, 4, 22, 34);
+  run();
+  ASSERT_TRUE(f->computed());
+  const QByteArray without = exportof(f->PaintBox1->graph(), false);
+  main->sheet.setcell(23, 3, QStringLiteral("empty"));
+  main->sheet.setcell(23, 4, QString::fromLatin1(kDuneManagement[0]));
+  for (int j = 0; j < 30; ++j) main->sheet.setcell(23, 5 + j, QStringLiteral("0"));
+  main->selectrange(3, 4, 23, 34);
+  run();
+  ASSERT_EQ(f->Grid1->grid().rows(), 22);
+  EXPECT_EQ(f->Grid1->grid().cell(21, 0), "empty");
+  EXPECT_TRUE(f->Grid1->grid().cell(21, 1).isEmpty());
+  EXPECT_EQ(markers(f->PaintBox1), 20);
+  EXPECT_EQ(exportof(f->PaintBox1->graph(), false), without);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
 TEST_F(DcaWindow, RefusalsAndFailedAxesKeepTheWindowSound)
 {
   main->selectrange(3, 5, 5, 34); // three rows

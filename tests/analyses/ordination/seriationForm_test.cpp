@@ -94,8 +94,9 @@ TEST_F(SeriationWindow, GridCriterionModesAndSvg)
 
 TEST_F(SeriationWindow, TooSmallIsRefused)
 {
+  // The selection is read and refused in the window's task.
   main->selectrange(3, 4, 3, 8);
-  TseriationForm* f = menu<TseriationForm>("MenuItemSeriation");
+  TseriationForm* f = menudone<TseriationForm>("MenuItemSeriation");
   EXPECT_EQ(scripted().messageTexts(), QStringList{"At least 2 rows and 2 columns required"});
   EXPECT_FALSE(f->isVisible());
   // Shown in whole numbers: a value whose whole part is no Integer was shown as -2147483648.
@@ -103,7 +104,7 @@ TEST_F(SeriationWindow, TooSmallIsRefused)
     scripted().clear();
     main->sheet.setcell(4, 5, QString::fromLatin1(big));
     main->selectrange(3, 4, 6, 8);
-    menu<TseriationForm>("MenuItemSeriation");
+    menudone<TseriationForm>("MenuItemSeriation");
     EXPECT_EQ(scripted().messageTexts(), QStringList{"Values must lie between -2147483647 and 2147483647"}) << big;
     EXPECT_FALSE(f->isVisible());
   }
