@@ -399,10 +399,12 @@ int fillmembersheet(TmainForm& m, Layout layout, int rows)
 // The numbers read are 8 bytes a selected cell (group columns included). A window still busy after a minute is
 // stopped and reported. A window of the menu neither in members() nor in notrun() ends the
 // benchmark with an error naming it; QARN_BIGSHEET_ONLY (items by name, "MenuItem" left out or
-// not, e.g. "pca,kmeans") runs those alone.
+// not, e.g. "pca,kmeans") runs those alone, and QARN_BIGSHEET_ROWS=1000000 on a million rows.
 void BM_multivariate(benchmark::State& state)
 {
-  const int tall = static_cast<int>(state.range(0)), square = 2000;
+  // QARN_BIGSHEET_ROWS runs the windows linear in the rows on a sheet of that many instead.
+  const char* rowsvar = std::getenv("QARN_BIGSHEET_ROWS");
+  const int tall = rowsvar && std::atoi(rowsvar) > 0 ? std::atoi(rowsvar) : static_cast<int>(state.range(0)), square = 2000;
   constexpr qint64 limit = 60000;
   TmainForm* m = wholenumberwindow("bigsheet_bench", 10, 2);
   auto owned = std::make_unique<SaveDialogs>(QString());
