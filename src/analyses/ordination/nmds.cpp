@@ -951,22 +951,23 @@ int concurrentruns(int M, int runs)
 // body() on the calling thread and on count - 1 threads of its own, each in the caller's thread
 // context (its random streams, number format and collector of messages). The runs last seconds
 // each: the pool's loops, after a loop on a busy machine found its threads of no help, go on
-// their caller alone for a while, and the eleven runs would then take one after another. The
-// first exception is rethrown once all have ended; a thread that cannot be started leaves its
-// share to the others.
-void onthreads(int count, const std::function<void()>& body)
+// their caller alone for a while, and the eleven runs would then take one after another. An
+// exception sets `halted`, which the others poll, and the first is rethrown once all have ended;
+// a thread that cannot be started leaves its share to the others.
+void onthreads(int count, const std::function<void()>& body, std::atomic<bool>& halted)
 {
   const ThreadContext context = threadcontext();
   std::vector<std::exception_ptr> failures(static_cast<std::size_t>(std::max(count, 1)));
   std::vector<std::thread> threads;
   for (int t = 1; t < count; ++t) {
     try {
-      threads.emplace_back([&context, &body, &failures, t] {
+      threads.emplace_back([&context, &body, &failures, &halted, t] {
         const ThreadContextScope scope(context);
         try {
           body();
         } catch (...) {
           failures[static_cast<std::size_t>(t)] = std::current_exception();
+          halted = true;
         }
       });
     } catch (...) {
@@ -977,6 +978,7 @@ void onthreads(int count, const std::function<void()>& body)
     body();
   } catch (...) {
     failures[0] = std::current_exception();
+    halted = true;
   }
   for (std::thread& thread : threads) thread.join();
   for (const std::exception_ptr& failure : failures)
@@ -1064,7 +1066,7 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
         bestrun = k + 1;
       }
     }
-  });
+  }, halted);
   if (halted || stop()) return false;
   if (pcofailed) librarymessage("The principal coordinates of the distances could not be computed: the first run started at random");
   if (bestrun > 0) {
