@@ -18,6 +18,7 @@
 #include <memory>
 
 #include "analyses/shared/scatterplot.h"
+#include "graphics/grbasics.h"
 #include "graphics/grcontext.h"
 #include "graphics/grseries.h"
 #include "numerics/numbers.h"
@@ -54,7 +55,8 @@ void drawshepard(const grcontextP& grc, const nmds::Result* r)
 {
   grclear(grc);
   grsetscale(grc);
-  if (r) grdotpairs(grc, r->shepvec1, r->shepvec2, 0xFF000000u, false);
+  // The dots of hundreds of thousands of pairs are held as one run of marks.
+  if (r) grplotsymbols(grc, r->shepvec1, r->shepvec2, 2, QStringList(r->P, grsymbolname(0)), TarrayCol(), false);
   grautoscale(grc, true, true);
 }
 } // namespace
