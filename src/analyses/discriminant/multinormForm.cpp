@@ -11,6 +11,7 @@
 #include "analyses/discriminant/multitests.h"
 #include "widgets/ReportView.h"
 #include "widgets/sheethost.h"
+#include "workbench/readers.h"
 #include "workbench/dialogs.h"
 
 TmultinormForm::TmultinormForm(QWidget* owner) : AnalysisForm(owner)
@@ -35,45 +36,45 @@ TmultinormForm::TmultinormForm(QWidget* owner) : AnalysisForm(owner)
 
 void TmultinormForm::execute()
 {
-  if (computing()) return;
-  SelectedArray fresh;
-  if (!mainForm->getarray(fresh.arr, false)) return;
-  const bool single = fresh->numgroups1 <= 1;
-  const QString error = multitests::normrefusal(*fresh, !single && groupCheck->isChecked());
-  if (!error.isEmpty()) {
-    dialogs().error(error);
-    return;
-  }
-  compute(std::exchange(fresh.arr, nullptr));
+  if (computing() || !mainForm) return;
+  // A selection of many rows takes long to read: the task reads it from a copy of the sheet, which
+  // shares the cells, and tests that record itself.
+  start(nullptr, mainForm->sheetcopy(), mainForm->selection());
 }
 
-void TmultinormForm::compute(TmyarrayP read)
+void TmultinormForm::compute()
 {
-  SelectedArray fresh;
-  fresh.arr = read;
-  const Tmyarray* sel = read ? read : arr;
-  if (!sel || computing()) return;
-  // A selection of one group is tested as a whole.
-  const bool groups = sel->numgroups1 > 1;
-  const bool within = groups && groupCheck->isChecked();
-  const QString refused = multitests::normrefusal(*sel, within);
-  if (!refused.isEmpty()) {
-    dialogs().error(refused);
-    return;
-  }
+  if (!arr || computing()) return;
+  start(std::make_shared<const Tmyarray>(*arr), nullptr, {});
+}
+
+void TmultinormForm::start(std::shared_ptr<const Tmyarray> held, std::shared_ptr<const DataSheet> sheet,
+                           const SheetSelection& selection)
+{
   // Mardia's sums run over all pairs of rows, minutes for tens of thousands: the tests run in a
-  // task on a copy, and the report shown stays until the new one is complete.
-  auto copy = std::make_shared<const Tmyarray>(*sel);
-  if (fresh.arr) holdarray(std::exchange(fresh.arr, nullptr));
+  // task on a copy, and the report shown stays until the new one is complete. The group option
+  // follows the selection tested (a selection of one group is tested as a whole).
+  const bool wanted = groupCheck->isChecked();
+  const auto read = std::make_shared<SelectedArray>();
   QPointer<TmultinormForm> self(this);
-  runtask([self, copy, within, groups](TaskContext& context) -> TaskRunner::Publisher {
+  const bool started = runtask([self, held, sheet, selection, read, wanted](TaskContext& context) -> TaskRunner::Publisher {
+    const Tmyarray* sel = held.get();
+    if (!sel) {
+      if (!read->read(*sheet, selection)) return {};
+      sel = read->arr;
+    }
+    const bool groups = sel->numgroups1 > 1;
+    const bool within = groups && wanted;
+    const QString refused = multitests::normrefusal(*sel, within);
+    if (!refused.isEmpty()) return context.refuse(refused);
     auto r = std::make_shared<multitests::NormResult>();
     QString error;
-    const bool ok = multitests::normtest(*copy, within, *r, error, context.keepgoing());
+    const bool ok = multitests::normtest(*sel, within, *r, error, context.keepgoing());
     if (context.cancelled()) return {};
     if (!ok) return error.isEmpty() ? TaskRunner::Publisher() : context.refuse(error);
-    return [self, r, within, groups] {
+    return [self, r, read, within, groups] {
       if (!self) return;
+      if (read->arr) self->holdarray(std::exchange(read->arr, nullptr));
       {
         const QSignalBlocker block(self->groupCheck);
         self->groupCheck->setChecked(within);
@@ -84,5 +85,5 @@ void TmultinormForm::compute(TmyarrayP read)
       self->HTMLText->setReport(multitests::normreport(*r));
     };
   });
-  show();
+  if (started) show();
 }

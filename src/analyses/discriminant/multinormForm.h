@@ -1,6 +1,8 @@
 #pragma once
 // The multivariate normality window: Mardia's and Doornik-Hansen's tests.
 
+#include <memory>
+
 #include "widgets/AnalysisForm.h"
 
 class QCheckBox;
@@ -11,12 +13,14 @@ class TmultinormForm : public AnalysisForm {
 public:
   explicit TmultinormForm(QWidget* owner);
   void execute();
-  // The tests, a background task: on `fresh` (a selection execute has just read and checked,
-  // which the window holds once the report is shown) or on the selection held.
-  void compute(TmyarrayP fresh = nullptr);
+  // The tests on the selection held, a background task.
+  void compute();
   ReportView* HTMLText = nullptr;
   QCheckBox* groupCheck = nullptr;
 
 private:
+  // The tests in a task: on a copy of a held record, or on the selection of `sheet`, read in the
+  // task and held once its report is shown.
+  void start(std::shared_ptr<const Tmyarray> held, std::shared_ptr<const DataSheet> sheet, const SheetSelection& selection);
   bool computed = false;
 };

@@ -9,6 +9,9 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <exception>
+#include <mutex>
+#include <thread>
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #endif
@@ -22,6 +25,7 @@
 #include "numerics/numbers.h"
 #include "numerics/radixsort.h"
 #include "numerics/random.h"
+#include "numerics/threadcontext.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
 
@@ -481,32 +485,13 @@ inline double pull(int r, int lo, int hi, double dist, double step)
   return rf == 0 || dist == 0 ? 0.0 : static_cast<double>(rf) * step / dist;
 }
 
-// The rows jb..je-1 of the upper half of the symmetric M x M matrix C copied into its lower half,
-// a few rows at a time so that the writes fill whole cache lines.
-inline void mirror(double* C, int M, int jb, int je)
+// The pulls of the pairs of row j (j with each later point, in pair order) into row[0..M-j-2].
+void pulls(int M, int j, const std::size_t* start, const double* d, const int* rank, const int* lo, const int* hi,
+           double step, double* row)
 {
-  for (int k = jb + 1; k < M; ++k) {
-    double* out = C + static_cast<std::size_t>(k) * M;
-    const int jend = std::min(je, k);
-    for (int j = jb; j < jend; ++j) out[j] = C[static_cast<std::size_t>(j) * M + k];
-  }
-}
-
-// The pulls of the pairs of the rows j0..j1-1 into both halves of the symmetric M x M matrix C;
-// the lower half is written eight rows at a time.
-void pulls(int M, int j0, int j1, const std::size_t* start, const double* d, const int* rank, const int* lo,
-           const int* hi, double step, double* C)
-{
-  for (int jb = j0; jb < j1; jb += 8) {
-    const int je = std::min(jb + 8, j1);
-    for (int j = jb; j < je; ++j) {
-      const std::size_t u0 = start[j];
-      const int count = M - j - 1;
-      double* row = C + static_cast<std::size_t>(j) * M + j + 1;
-      for (int q = 0; q < count; ++q) row[q] = pull(rank[u0 + q], lo[u0 + q], hi[u0 + q], d[u0 + q], step);
-    }
-    mirror(C, M, jb, je);
-  }
+  const std::size_t u0 = start[j];
+  const int count = M - j - 1;
+  for (int q = 0; q < count; ++q) row[q] = pull(rank[u0 + q], lo[u0 + q], hi[u0 + q], d[u0 + q], step);
 }
 
 // Once the step has overshot, the pull of pair u is towards its rank image, the distance that
@@ -515,24 +500,17 @@ void pulls(int M, int j0, int j1, const std::size_t* start, const double* d, con
 // are of the size of the misplacement in distance, so a group that all ranks put at the top is not
 // driven ever further out by a push measured in ranks. The positions come from iperm, the distances
 // from d in pair order.
-void images(int M, int j0, int j1, const std::size_t* start, const double* d, const int* iperm, const int* lo,
-            const int* hi, double* C)
+void images(int M, int j, const std::size_t* start, const double* d, const int* iperm, const int* lo, const int* hi,
+            double* row)
 {
   const double scale = 1.0 / M;
-  for (int jb = j0; jb < j1; jb += 8) {
-    const int je = std::min(jb + 8, j1);
-    for (int j = jb; j < je; ++j) {
-      const std::size_t u0 = start[j];
-      const int count = M - j - 1;
-      double* row = C + static_cast<std::size_t>(j) * M + j + 1;
-      for (int q = 0; q < count; ++q) {
-        const std::size_t u = u0 + static_cast<std::size_t>(q);
-        const double dist = d[u];
-        const double image = std::clamp(dist, d[iperm[lo[u]]], d[iperm[hi[u]]]);
-        row[q] = dist == 0 ? 0.0 : (image - dist) * scale / dist;
-      }
-    }
-    mirror(C, M, jb, je);
+  const std::size_t u0 = start[j];
+  const int count = M - j - 1;
+  for (int q = 0; q < count; ++q) {
+    const std::size_t u = u0 + static_cast<std::size_t>(q);
+    const double dist = d[u];
+    const double image = std::clamp(dist, d[iperm[lo[u]]], d[iperm[hi[u]]]);
+    row[q] = dist == 0 ? 0.0 : (image - dist) * scale / dist;
   }
 }
 
@@ -568,34 +546,27 @@ __attribute__((target("avx2"))) void distances4(const double* const* x, int D, i
   }
 }
 
-__attribute__((target("avx2"))) void pulls4(int M, int j0, int j1, const std::size_t* start, const double* d,
-                                            const int* rank, const int* lo, const int* hi, double step, double* C)
+__attribute__((target("avx2"))) void pulls4(int M, int j, const std::size_t* start, const double* d, const int* rank,
+                                            const int* lo, const int* hi, double step, double* row)
 {
   const __m128i zero = _mm_setzero_si128();
   const __m256d zerod = _mm256_setzero_pd(), oned = _mm256_set1_pd(1.0), stepd = _mm256_set1_pd(step);
-  for (int jb = j0; jb < j1; jb += 8) {
-    const int je = std::min(jb + 8, j1);
-    for (int j = jb; j < je; ++j) {
-      const std::size_t u0 = start[j];
-      const int count = M - j - 1;
-      double* row = C + static_cast<std::size_t>(j) * M + j + 1;
-      int q = 0;
-      for (; q + 4 <= count; q += 4) {
-        const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rank + u0 + q));
-        const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + u0 + q));
-        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + u0 + q));
-        const __m128i rf = _mm_add_epi32(_mm_max_epi32(_mm_sub_epi32(l, r), zero), _mm_min_epi32(_mm_sub_epi32(h, r), zero));
-        const __m256d dist = _mm256_loadu_pd(d + u0 + q);
-        const __m256d distzero = _mm256_cmp_pd(dist, zerod, _CMP_EQ_OQ);
-        const __m256d rfd = _mm256_cvtepi32_pd(rf);
-        const __m256d rfzero = _mm256_cmp_pd(rfd, zerod, _CMP_EQ_OQ);
-        const __m256d c = _mm256_div_pd(_mm256_mul_pd(rfd, stepd), _mm256_blendv_pd(dist, oned, distzero));
-        _mm256_storeu_pd(row + q, _mm256_blendv_pd(c, zerod, _mm256_or_pd(distzero, rfzero)));
-      }
-      for (; q < count; ++q) row[q] = pull(rank[u0 + q], lo[u0 + q], hi[u0 + q], d[u0 + q], step);
-    }
-    mirror(C, M, jb, je);
+  const std::size_t u0 = start[j];
+  const int count = M - j - 1;
+  int q = 0;
+  for (; q + 4 <= count; q += 4) {
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rank + u0 + q));
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + u0 + q));
+    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + u0 + q));
+    const __m128i rf = _mm_add_epi32(_mm_max_epi32(_mm_sub_epi32(l, r), zero), _mm_min_epi32(_mm_sub_epi32(h, r), zero));
+    const __m256d dist = _mm256_loadu_pd(d + u0 + q);
+    const __m256d distzero = _mm256_cmp_pd(dist, zerod, _CMP_EQ_OQ);
+    const __m256d rfd = _mm256_cvtepi32_pd(rf);
+    const __m256d rfzero = _mm256_cmp_pd(rfd, zerod, _CMP_EQ_OQ);
+    const __m256d c = _mm256_div_pd(_mm256_mul_pd(rfd, stepd), _mm256_blendv_pd(dist, oned, distzero));
+    _mm256_storeu_pd(row + q, _mm256_blendv_pd(c, zerod, _mm256_or_pd(distzero, rfzero)));
   }
+  for (; q < count; ++q) row[q] = pull(rank[u0 + q], lo[u0 + q], hi[u0 + q], d[u0 + q], step);
 }
 
 bool haveavx2()
@@ -605,21 +576,23 @@ bool haveavx2()
 }
 #endif
 
-// The moves of the points p0..p1-1: for each point the sum over the other points i, in
-// ascending order, of -C[p][i] (x_i - x_p), each point's sum on its own (so the order is that of
-// a plain loop), the rows of C passing once.
+// The moves of the points by the pulls of row j's pairs (in row[0..M-j-2]): the move of point p
+// is the sum over the other points i, in ascending order, of -c_pi (x_i - x_p). Row j ends the
+// sum of point j (the points before it gave theirs in their own rows) and adds to each later
+// point its term with j, so rows taken in ascending order sum in the order of a plain loop over
+// a full matrix of pulls, which is then never held.
 NMDS_KERNEL
-void moves(const double* C, const double* const* x, int D, int M, int p0, int p1, double* const* disp)
+void moves(const double* row, const double* const* x, int D, int M, int j, double* const* disp)
 {
-  for (int k = 0; k < D; ++k) std::fill(disp[k] + p0, disp[k] + p1, 0.0);
-  for (int i = 0; i < M; ++i) {
-    const double* __restrict c = C + static_cast<std::size_t>(i) * M;
-    for (int k = 0; k < D; ++k) {
-      const double* __restrict xk = x[k];
-      double* __restrict out = disp[k];
-      const double xi = xk[i];
-      for (int p = p0; p < p1; ++p) out[p] -= c[p] * (xi - xk[p]);
-    }
+  const int count = M - j - 1;
+  for (int k = 0; k < D; ++k) {
+    const double* __restrict xk = x[k] + j + 1;
+    double* __restrict out = disp[k] + j + 1;
+    const double xj = x[k][j];
+    double own = disp[k][j];
+    for (int q = 0; q < count; ++q) own -= row[q] * (xk[q] - xj);
+    disp[k][j] = own;
+    for (int q = 0; q < count; ++q) out[q] -= row[q] * (xj - xk[q]);
   }
 }
 
@@ -659,9 +632,8 @@ Run mds(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled
   Block<int> iperm = block<int>(n + 1), rank = block<int>(n + 1);
   std::vector<std::size_t> start(m + 1, 1);
   for (int j = 1; j <= M; ++j) start[static_cast<std::size_t>(j)] = start[static_cast<std::size_t>(j) - 1] + static_cast<std::size_t>(M - j);
-  // The pulls of the pairs, both halves written at every iteration; the diagonal stays 0.
-  Block<double> C = block<double>(m * m);
-  for (std::size_t p = 0; p < m; ++p) C[p * m + p] = 0;
+  // The pulls of one row of the pair triangle.
+  std::vector<double> pullrow(m);
   Config displacement(static_cast<std::size_t>(D), std::vector<double>(m, 0.0));
   const double step = 1.0 / (static_cast<double>(M) * M * M);
   SortWork w(n);
@@ -766,20 +738,23 @@ Run mds(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled
       acceptedmisfit = current;
       haveaccepted = true;
       factor = std::min(1.0, 2 * factor);
-      // fcal: the rank displacement of a pair is its interval less its position, 0 inside.
+      // fcal: the rank displacement of a pair is its interval less its position, 0 inside. Each
+      // row of pairs moves its points as soon as its pulls are known.
+      for (int k = 0; k < D; ++k) std::fill(disp[k], disp[k] + M, 0.0);
       for (int j0 = 0; j0 < M && !poll(); j0 += chunk) {
         const int j1 = std::min(M, j0 + chunk);
-        if (control)
-          images(M, j0, j1, start.data(), rbdwk.get(), acceptedperm.get(), t.lo.data(), t.hi.data(), C.get());
+        for (int j = j0; j < j1; ++j) {
+          if (control)
+            images(M, j, start.data(), rbdwk.get(), acceptedperm.get(), t.lo.data(), t.hi.data(), pullrow.data());
 #ifdef NMDS_AVX2
-        else if (avx2)
-          pulls4(M, j0, j1, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, C.get());
+          else if (avx2)
+            pulls4(M, j, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, pullrow.data());
 #endif
-        else
-          pulls(M, j0, j1, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, C.get());
+          else
+            pulls(M, j, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, pullrow.data());
+          moves(pullrow.data(), x, D, M, j, disp);
+        }
       }
-      // Every point moves from the accepted configuration by the forces of all its pairs.
-      for (int p0 = 0; p0 < M && !poll(); p0 += chunk) moves(C.get(), x, D, M, p0, std::min(M, p0 + chunk), disp);
       if (halted) break;
       lowest.push_back(acceptedmisfit);
     }
@@ -962,13 +937,52 @@ bool prepare(const Tmyarray& sel, int position, int D, int envN, Input& in, QObj
 
 namespace {
 
-// The runs that may go on at once: each holds about 52 bytes per pair (its matrix of pulls, the
-// distances, their ranks and the buffers of the sort); together they stay within 4 GiB.
-int concurrentruns(int M)
+// The runs that may go on at once: each holds about 36 bytes per pair (the distances, their
+// ranks, the sort kept and the buffers of the sort); together they stay within 4 GiB, and no
+// more go than there are threads to run them.
+int concurrentruns(int M, int runs)
 {
   const double pairs = 0.5 * M * (M - 1.0);
   const double budget = 4.0 * 1024 * 1024 * 1024;
-  return static_cast<int>(std::clamp(std::floor(budget / std::max(52 * pairs, 1.0)), 1.0, 11.0));
+  const double most = std::min(runs, std::max(workerthreads(), 1));
+  return static_cast<int>(std::clamp(std::floor(budget / std::max(36 * pairs, 1.0)), 1.0, most));
+}
+
+// body() on the calling thread and on count - 1 threads of its own, each in the caller's thread
+// context (its random streams, number format and collector of messages). The runs last seconds
+// each: the pool's loops, after a loop on a busy machine found its threads of no help, go on
+// their caller alone for a while, and the eleven runs would then take one after another. An
+// exception sets `halted`, which the others poll, and the first is rethrown once all have ended;
+// a thread that cannot be started leaves its share to the others.
+void onthreads(int count, const std::function<void()>& body, std::atomic<bool>& halted)
+{
+  const ThreadContext context = threadcontext();
+  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(std::max(count, 1)));
+  std::vector<std::thread> threads;
+  for (int t = 1; t < count; ++t) {
+    try {
+      threads.emplace_back([&context, &body, &failures, &halted, t] {
+        const ThreadContextScope scope(context);
+        try {
+          body();
+        } catch (...) {
+          failures[static_cast<std::size_t>(t)] = std::current_exception();
+          halted = true;
+        }
+      });
+    } catch (...) {
+      break;
+    }
+  }
+  try {
+    body();
+  } catch (...) {
+    failures[0] = std::current_exception();
+    halted = true;
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -987,8 +1001,11 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
   r.vec2 = newvector(M);
   r.vec3 = newvector(M);
   r.beststress = MISSING_VALUE;
-  const Targets targets = prep(in.carr, M, stop);
+  Targets targets = prep(in.carr, M, stop);
   if (stop()) return false;
+  // The runs read the intervals alone.
+  std::vector<int>().swap(targets.pj);
+  std::vector<int>().swap(targets.pk);
 
   // Progress counts the iterations, a finished run as its 500.
   constexpr int runs = 11, cap = 500;
@@ -1002,10 +1019,14 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
         break;
       }
   };
-  std::vector<Run> results(runs);
+  // Only the best run so far is kept (each holds its targets, 4 bytes a pair): the lowest
+  // stress, the earliest run of equal ones, as a comparison in run order would keep.
+  Run best;
+  int bestrun = 0;
+  std::mutex keeping;
   std::atomic<int> next{0};
   std::atomic<bool> halted{false}, pcofailed{false};
-  parallelfor(concurrentruns(M), [&](int) {
+  onthreads(concurrentruns(M, runs), [&] {
     for (int k = next++; k < runs && !halted; k = next++) {
       Config start;
       if (k > 0) {
@@ -1028,7 +1049,7 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
         if (halted || stop()) halted = true;
         return halted.load();
       };
-      results[static_cast<std::size_t>(k)] = mds(
+      Run result = mds(
           targets, std::move(start),
           [&](const Config&) {
             if (end()) return false;
@@ -1037,27 +1058,29 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
           },
           end);
       advance(cap - std::min(seen, cap));
+      const std::lock_guard lock(keeping);
+      if (result.coincide) ++r.coincided;
+      const double kept = bestrun > 0 ? best.stress : r.beststress;
+      if (result.stress < kept || (bestrun > 0 && result.stress == kept && k + 1 < bestrun)) {
+        best = std::move(result);
+        bestrun = k + 1;
+      }
     }
-  });
+  }, halted);
   if (halted || stop()) return false;
   if (pcofailed) librarymessage("The principal coordinates of the distances could not be computed: the first run started at random");
-  // The runs are compared in run order, so the earliest of equal stresses is kept.
-  for (int run = 1; run <= runs; ++run) {
-    Run& result = results[static_cast<std::size_t>(run - 1)];
-    if (result.coincide) ++r.coincided;
-    if (result.stress < r.beststress) {
-      TarrayD* vecs[] = {&r.vec1, &r.vec2, &r.vec3};
-      for (int k = 0; k < D; ++k)
-        for (int i = 1; i <= M; ++i) (*vecs[k])[i] = result.rval[static_cast<std::size_t>(k)][static_cast<std::size_t>(i - 1)];
-      r.shepvec1 = newvector(r.P);
-      r.shepvec2 = newvector(r.P);
-      for (int i = 1; i <= r.P; ++i) {
-        r.shepvec1[i] = result.target[static_cast<std::size_t>(i)];
-        r.shepvec2[i] = i;
-      }
-      r.beststress = result.stress;
-      r.keptrun = run;
+  if (bestrun > 0) {
+    TarrayD* vecs[] = {&r.vec1, &r.vec2, &r.vec3};
+    for (int k = 0; k < D; ++k)
+      for (int i = 1; i <= M; ++i) (*vecs[k])[i] = best.rval[static_cast<std::size_t>(k)][static_cast<std::size_t>(i - 1)];
+    r.shepvec1 = newvector(r.P);
+    r.shepvec2 = newvector(r.P);
+    for (int i = 1; i <= r.P; ++i) {
+      r.shepvec1[i] = best.target[static_cast<std::size_t>(i)];
+      r.shepvec2[i] = i;
     }
+    r.beststress = best.stress;
+    r.keptrun = bestrun;
   }
   finish(r, in);
   out = std::move(r);

@@ -119,10 +119,10 @@ void readinput(const Tmyarray& sel, int D, int envN, Input& in);
 bool prepare(const Tmyarray& sel, int position, int D, int envN, Input& in, QObject* owner, MixedMeasures& mixed);
 
 // The 11 runs (the first from principal coordinates, or from the fallback start when they can
-// not be computed, said once by a library message), as many at a time on the thread pool as
-// memory allows, then the kept run rotated and oriented, R^2 and environmental correlations. Any
-// thread: `progress` (percent, called from any of the pool's threads) and `cancelled` (polled
-// at every iteration) may be empty. False when cancelled.
+// not be computed, said once by a library message), as many at a time on threads of their own as
+// there are worker threads and memory allows, then the kept run rotated and oriented, R^2 and
+// environmental correlations. Any thread: `progress` (percent, called from any of the runs'
+// threads) and `cancelled` (polled at every iteration) may be empty. False when cancelled.
 bool solve(const Input& in, Result& out, const std::function<void(int)>& progress = {},
            const std::function<bool()>& cancelled = {});
 

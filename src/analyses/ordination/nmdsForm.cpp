@@ -18,16 +18,47 @@
 #include <memory>
 
 #include "analyses/shared/scatterplot.h"
+#include "graphics/grbasics.h"
 #include "graphics/grcontext.h"
 #include "graphics/grseries.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
+#include "workbench/cellgrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
 
 namespace {
 QString general4(double v) { return std::isfinite(v) ? QString::fromStdString(formatgeneral(v, 4)) : QStringLiteral("not computable"); }
+
+// The scatter plot of r (none before a computation) on grc, axes 2 and 3 where asked for and there.
+void drawscatter(const grcontextP& grc, const nmds::Result* r, const Tmyarray* sel, bool axes23,
+                 const ordination::ScatterOverlays& o)
+{
+  grclear(grc);
+  axes23 = axes23 && r && r->D == 3;
+  grc->xlabeltext = axes23 ? QStringLiteral("Coordinate 2") : QStringLiteral("Coordinate 1");
+  grc->ylabeltext = axes23 ? QStringLiteral("Coordinate 3") : QStringLiteral("Coordinate 2");
+  grsetscale(grc);
+  if (!r || !sel) return;
+  const TarrayD& x = axes23 ? r->vec2 : r->vec1;
+  const TarrayD& y = axes23 ? r->vec3 : r->vec2;
+  ordination::scatterplot(grc, x, y, r->M, *sel, o);
+  if (r->envN > 0)
+    ordination::scatterarrows(grc, y, r->M, axes23 ? r->envcorr2 : r->envcorr1, axes23 ? r->envcorr3 : r->envcorr2,
+                              r->envN, r->envnames, 0xFF008000u);
+  grautoscale(grc, true, true);
+}
+
+// The Shepard plot of r (empty before a computation) on grc.
+void drawshepard(const grcontextP& grc, const nmds::Result* r)
+{
+  grclear(grc);
+  grsetscale(grc);
+  // The dots of hundreds of thousands of pairs are held as one run of marks.
+  if (r) grplotsymbols(grc, r->shepvec1, r->shepvec2, 2, QStringList(r->P, grsymbolname(0)), TarrayCol(), false);
+  grautoscale(grc, true, true);
+}
 } // namespace
 
 TnmdsForm::TnmdsForm(QWidget* owner) : AnalysisForm(owner)
@@ -198,28 +229,48 @@ bool TnmdsForm::recompute()
   nmds::readinput(*arr, D, envN, *in);
   auto sel = std::make_shared<const Tmyarray>(*arr);
   const MixedMeasures measures = mixed;
+  // The Shepard plot of a thousand rows has half a million points, and the tables and graphs are
+  // made in the task too, with the options shown now.
+  const PreparedGraph scatter = PaintBox1->prepare(), shepard = PaintBox2->prepare();
+  const bool axes23 = ax23Radio->isChecked();
+  const bool environmental = dataCombo->currentIndex() == 1;
+  const ordination::ScatterOverlays o = overlays();
+  auto table = std::make_shared<CellGrid>();
   QPointer<TnmdsForm> self(this);
-  return runtask([self, sel, in, position, envN, measures](TaskContext& context) -> TaskRunner::Publisher {
-    // The distances take the first fifth of the progress, the runs the rest.
-    constexpr double measured = 0.2;
+  return runtask([=](TaskContext& context) -> TaskRunner::Publisher {
+    // The distances take the first fifth of the progress, the runs most of the rest.
+    constexpr double measured = 0.2, solved = 0.95;
     MixedMeasures mx = measures;
     if (!nmds::measure(*sel, position, envN, *in, nullptr, mx, true,
                        [&context](double f) { return context.step(measured * f, 1.0); }))
       return nullptr; // stopped, or the measure said why
     auto fresh = std::make_shared<nmds::Result>();
     if (!nmds::solve(*in, *fresh,
-                     [&context](int percent) { context.step(measured + (1 - measured) * percent / 100.0, 1.0); },
+                     [&context](int percent) { context.step(measured + (solved - measured) * percent / 100.0, 1.0); },
                      [&context] { return context.cancelled(); }))
       return nullptr;
-    return [self, fresh] {
+    // The axes 2+3 stay chosen only for a 3D result; the environmental table only with columns.
+    drawscatter(scatter.graph(), fresh.get(), sel.get(), axes23 && fresh->D == 3, o);
+    if (!scatter.draw() || !context.step(solved, 1.0)) return nullptr;
+    drawshepard(shepard.graph(), fresh.get());
+    if (!shepard.draw()) return nullptr;
+    nmds::fillscores(*table, *fresh, environmental && fresh->envN > 0);
+    if (context.cancelled()) return nullptr;
+    const bool drawn23 = axes23 && fresh->D == 3;
+    return [self, fresh, scatter, shepard, table, o, drawn23] {
       if (!self) return;
       if (fresh->coincided > 0) dialogs().error(QStringLiteral("All points coincide"));
-      self->publish(std::move(*fresh));
+      self->publish(std::move(*fresh), scatter, shepard, *table);
+      // Overlays or axes chosen while the runs went on are drawn now.
+      const ordination::ScatterOverlays now = self->overlays();
+      if (now.ellipses != o.ellipses || now.hulls != o.hulls || now.spantree != o.spantree || now.labels != o.labels ||
+          now.grouplabels != o.grouplabels || (self->ax23Radio->isChecked() && self->res.D == 3) != drawn23)
+        self->plotplot();
     };
   });
 }
 
-void TnmdsForm::publish(nmds::Result&& fresh)
+void TnmdsForm::publish(nmds::Result&& fresh, const PreparedGraph& scatter, const PreparedGraph& shepard, CellGrid& table)
 {
   res = std::move(fresh);
   havecomputed = true;
@@ -229,39 +280,19 @@ void TnmdsForm::publish(nmds::Result&& fresh)
     ax12Radio->setChecked(true);
   }
   GroupBox2->setEnabled(res.D == 3);
-  dataCombo->setEnabled(res.envN > 0);
-  if (res.envN < 1) dataCombo->setCurrentIndex(0);
-  plotplot();
-  plotshepard();
-  fillscores();
-}
-
-void TnmdsForm::plotplot()
-{
-  grcontextP grc = PaintBox1->graph();
-  grclear(grc);
-  const bool axes23 = ax23Radio->isChecked() && res.D == 3;
-  grc->xlabeltext = axes23 ? QStringLiteral("Coordinate 2") : QStringLiteral("Coordinate 1");
-  grc->ylabeltext = axes23 ? QStringLiteral("Coordinate 3") : QStringLiteral("Coordinate 2");
-  grsetscale(grc);
-  if (!havecomputed || !arr) {
-    PaintBox1->redraw();
-    return;
+  {
+    const QSignalBlocker block(dataCombo);
+    dataCombo->setEnabled(res.envN > 0);
+    if (res.envN < 1) dataCombo->setCurrentIndex(0);
   }
-  const TarrayD& x = axes23 ? res.vec2 : res.vec1;
-  const TarrayD& y = axes23 ? res.vec3 : res.vec2;
-  ordination::scatterplot(grc, x, y, res.M, *arr, overlays());
-  if (res.envN > 0)
-    ordination::scatterarrows(grc, y, res.M, axes23 ? res.envcorr2 : res.envcorr1, axes23 ? res.envcorr3 : res.envcorr2,
-                              res.envN, res.envnames, 0xFF008000u);
-  grautoscale(grc, true, true);
-  PaintBox1->redraw();
+  PaintBox1->take(scatter);
+  PaintBox2->take(shepard);
+  showstress();
+  Grid1->take(table);
 }
 
-void TnmdsForm::plotshepard()
+void TnmdsForm::showstress()
 {
-  grcontextP grc = PaintBox2->graph();
-  grclear(grc);
   stressLabel->setText(general4(havecomputed ? res.beststress : 0));
   R2Label1->setText(general4(res.ax1r2));
   R2Label2->setText(general4(res.ax2r2));
@@ -269,9 +300,18 @@ void TnmdsForm::plotshepard()
   R2Label3->setText(general4(res.ax3r2));
   R2Label3->setVisible(three);
   axis3Label->setVisible(three);
-  grsetscale(grc);
-  if (havecomputed) grdotpairs(grc, res.shepvec1, res.shepvec2, 0xFF000000u, false);
-  grautoscale(grc, true, true);
+}
+
+void TnmdsForm::plotplot()
+{
+  drawscatter(PaintBox1->graph(), havecomputed && arr ? &res : nullptr, arr, ax23Radio->isChecked(), overlays());
+  PaintBox1->redraw();
+}
+
+void TnmdsForm::plotshepard()
+{
+  showstress();
+  drawshepard(PaintBox2->graph(), havecomputed ? &res : nullptr);
   PaintBox2->redraw();
 }
 

@@ -7,7 +7,9 @@
 #include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
 
+class CellGrid;
 class GraphView;
+class PreparedGraph;
 class QCheckBox;
 class QComboBox;
 class QGroupBox;
@@ -48,7 +50,10 @@ public:
   QProgressBar* ProgressBar1 = nullptr;
 
 private:
-  void publish(nmds::Result&& fresh);
+  // The results of a run with the graphs and the table its task made.
+  void publish(nmds::Result&& fresh, const PreparedGraph& scatter, const PreparedGraph& shepard, CellGrid& table);
+  // The stress and the axes' R^2 under the Shepard plot.
+  void showstress();
   nmds::Result res;
   MixedMeasures mixed;
   bool havecomputed = false;

@@ -2,13 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+
+#include <QStringList>
 
 #include "analyses/regression/matcalibration.h"
 #include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/hooks.h"
 #include "numerics/linsolve.h"
+#include "workbench/cellgrid.h"
 #include "workbench/readers.h"
+#include "workbench/resulttext.h"
 
 namespace wapls {
 
@@ -223,6 +228,42 @@ Result compute(const Data& d, int ncomp, const std::function<bool(double)>& keep
   r.rmse = calibration::rms(d.x, r.xhat, d.nmod);
   r.rmsep = calibration::rms(d.x, r.crossval, d.nmod);
   return r;
+}
+
+void filltables(CellGrid& recon, CellGrid& crossval, const Data& d, const Result& r, const QStringList& rownames,
+                const QString& env)
+{
+  auto text = [](double x, int digits, char separator) {
+    return ismissing(x) ? notcomputablestring() : resulttextin(x, digits, separator);
+  };
+  const int nmod = d.nmod, npal = d.npal;
+  {
+    CellGridUpdate update(recon);
+    recon.clear();
+    recon.setSize(npal + 1, 2);
+    recon.setCell(0, 0, QStringLiteral("Sample"));
+    recon.setCell(0, 1, env);
+    const auto xpal = std::make_shared<const TarrayD>(r.xpal);
+    recon.setTexts(1, 0, npal, 2, [rownames, xpal, nmod, text](int i, int j, char separator) {
+      return j == 0 ? rownames.value(nmod + i) : text((*xpal)[static_cast<std::size_t>(i) + 1], 4, separator);
+    });
+  }
+  CellGridUpdate update(crossval);
+  crossval.clear();
+  crossval.setSize(nmod + 1, 4);
+  crossval.setCell(0, 1, env);
+  crossval.setCell(0, 2, QStringLiteral("Reconstructed"));
+  crossval.setCell(0, 3, QStringLiteral("Residual"));
+  const auto x = std::make_shared<const TarrayD>(d.x), est = std::make_shared<const TarrayD>(r.crossval);
+  crossval.setTexts(1, 0, nmod, 4, [rownames, x, est, text](int i, int j, char separator) {
+    const auto k = static_cast<std::size_t>(i) + 1;
+    switch (j) {
+    case 0: return rownames.value(i);
+    case 1: return text((*x)[k], 5, separator);
+    case 2: return text((*est)[k], 5, separator);
+    default: return ismissing((*est)[k]) ? notcomputablestring() : text((*est)[k] - (*x)[k], 5, separator);
+    }
+  });
 }
 
 } // namespace wapls

@@ -5,10 +5,12 @@
 // taxon; the fit to all modern samples and the leave-one-out estimates.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "numerics/types.h"
 
+class CellGrid;
 struct Tmyarray;
 
 namespace wapls {
@@ -68,5 +70,12 @@ double computepls(const Data& d, int ncomp, int crossval, Result& r);
 // asked with the share done before every leave-one-out fit; when it answers false the result is
 // `stopped`.
 Result compute(const Data& d, int ncomp, const std::function<bool(double)>& keepgoing = {});
+
+// The "Reconstructions" and "Cross validation" tables of r as the calibration windows write them
+// (calibration::fillrecon, fillcrossval), each text made when its cell is read from copies of the
+// estimates and names that the tables hold: a table of many rows then costs little more than its
+// numbers. rownames are those of the selection, env the name of its first column. Any thread.
+void filltables(CellGrid& recon, CellGrid& crossval, const Data& d, const Result& r, const QStringList& rownames,
+                const QString& env);
 
 } // namespace wapls

@@ -8,12 +8,15 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <memory>
+#include <utility>
 
 #include "analyses/regression/matcalibration.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
+#include "workbench/cellgrid.h"
+#include "workbench/readers.h"
 #include "workbench/dialogs.h"
 
 namespace {
@@ -47,65 +50,88 @@ TwaPLSForm::TwaPLSForm(QWidget* owner) : CalibrationForm(owner, QStringLiteral("
   addgridpages();
 
   connect(ncompSpin, &QSpinBox::valueChanged, this, [this] { compute(); });
+  // A window opened by a selection that was refused is not shown.
+  connect(taskrunner(), &TaskRunner::finished, this, [this] {
+    if (!havedata && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
+  });
   connect(graphsetButton1, &QPushButton::clicked, this, [this] { graphsettings(PaintBox1); });
   resize(860, 540);
 }
 
 void TwaPLSForm::execute()
 {
-  auto got = std::make_shared<wapls::Data>();
-  TmyarrayP fresh = readselection(*got, &wapls::readdata);
-  if (!fresh) return;
-  show();
-  holdarray(fresh);
-  start(got);
+  if (computing() || !mainForm) return;
+  // A selection of many rows takes long to read: the task reads it from a copy of the sheet, which
+  // shares the cells, and the window holds that record once its results are shown.
+  start(nullptr, mainForm->sheetcopy(), mainForm->selection());
 }
 
 void TwaPLSForm::compute()
 {
-  if (!havedata || computing()) return;
-  start(std::make_shared<const wapls::Data>(d));
+  if (!havedata || !d || !arr || computing()) return;
+  start(d, nullptr, {});
 }
 
-void TwaPLSForm::start(std::shared_ptr<const wapls::Data> data)
+void TwaPLSForm::start(std::shared_ptr<const wapls::Data> held, std::shared_ptr<const DataSheet> sheet,
+                       const SheetSelection& selection)
 {
-  // The leave-one-out estimates fit the model once for every modern sample: in a task.
+  // The leave-one-out estimates fit the model once for every modern sample: in a task, with the
+  // tables.
   const int ncomp = ncompSpin->value();
+  const auto read = std::make_shared<SelectedArray>();
+  const QStringList heldrows = held ? arr->rownames : QStringList();
+  const QString heldenv = held ? arr->colnames.value(0) : QString();
+  auto recon = std::make_shared<CellGrid>(), crossval = std::make_shared<CellGrid>();
   QPointer<TwaPLSForm> self(this);
-  runtask([self, data, ncomp](TaskContext& context) -> TaskRunner::Publisher {
+  const bool started = runtask([=](TaskContext& context) -> TaskRunner::Publisher {
+    std::shared_ptr<const wapls::Data> data = held;
+    QStringList rownames = heldrows;
+    QString env = heldenv;
+    if (!data) {
+      if (!read->read(*sheet, selection)) return {};
+      auto got = std::make_shared<wapls::Data>();
+      const QString refused = wapls::readdata(*read->arr, *got);
+      if (!refused.isEmpty()) return context.refuse(refused);
+      data = got;
+      rownames = read->arr->rownames;
+      env = read->arr->colnames.value(0);
+    }
     if (!context.step(0, 1)) return {};
     auto r = std::make_shared<wapls::Result>(wapls::compute(*data, ncomp, context.keepgoing()));
     if (r->stopped) return {};
-    return [self, data, r, ncomp] {
+    wapls::filltables(*recon, *crossval, *data, *r, rownames, env);
+    return [self, data, r, ncomp, read, recon, crossval] {
       if (!self) return;
       TwaPLSForm& w = *self;
-      w.d = *data;
+      if (read->arr) w.holdarray(std::exchange(read->arr, nullptr));
+      w.d = data;
       w.res = std::move(*r);
       w.havedata = true;
       w.settitles();
       w.rmseLabel->setText(w.res.fitted ? gen(w.res.rmse, 5) : QString());
       w.rmsepLabel->setText(w.res.fitted ? gen(w.res.rmsep, 5) : QString());
-      calibration::fillrecon(w.Grid1->grid(), *w.arr, w.d.nmod, w.d.npal, w.res.xpal);
-      calibration::fillcrossval(w.Grid2->grid(), *w.arr, w.d.nmod, w.d.x, w.res.crossval);
+      w.Grid1->take(*recon);
+      w.Grid2->take(*crossval);
       w.plot_x_vs_xhat();
       // One message for the whole computation, not one per failed fit.
       if (!w.res.fitted)
         dialogs().error(QStringLiteral("The regression cannot be computed with %1 components").arg(ncomp));
       else if (w.res.failed > 0)
         dialogs().warning(
-            QStringLiteral("%1 of the %2 leave-one-out estimates could not be computed").arg(w.res.failed).arg(w.d.nmod));
+            QStringLiteral("%1 of the %2 leave-one-out estimates could not be computed").arg(w.res.failed).arg(w.d->nmod));
     };
   });
+  if (started) show();
 }
 
 void TwaPLSForm::plot_x_vs_xhat()
 {
-  if (!havedata) return;
+  if (!havedata || !d) return;
   if (!res.fitted) {
     grclear(PaintBox1->graph());
     r2Label->clear();
     PaintBox1->redraw();
     return;
   }
-  observed(d.x, res.xhat, d.nmod, r2Label);
+  observed(d->x, res.xhat, d->nmod, r2Label);
 }

@@ -33,10 +33,12 @@ public:
   QPushButton* graphsetButton1 = nullptr;
 
 private:
-  // The fit and its leave-one-out estimates of `data` with the components shown, in a task.
-  void start(std::shared_ptr<const wapls::Data> data);
+  // The fit and its leave-one-out estimates with the components shown, in a task: of the data
+  // held, or of the selection of `sheet`, read in the task and held once its results are shown.
+  void start(std::shared_ptr<const wapls::Data> held, std::shared_ptr<const DataSheet> sheet, const SheetSelection& selection);
   void replot() override { plot_x_vs_xhat(); }
-  wapls::Data d;
+  // The data of the results shown, shared with the task of a recomputation.
+  std::shared_ptr<const wapls::Data> d;
   wapls::Result res;
   bool havedata = false;
 };

@@ -15,11 +15,14 @@
 #include "analyses/discriminant/cabfacForm.h"
 #include "analyses/regression/cabreconForm.h"
 #include "analyses/regression/matForm.h"
+#include "analyses/regression/matcalibration.h"
 #include "analyses/regression/waPLSForm.h"
 #include "mainwindowtest.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
+#include "workbench/cellgrid.h"
+#include "workbench/readers.h"
 
 #include "discriminant/cabfac.inc"
 #include "regression/calibration_peer.h"
@@ -48,6 +51,26 @@ protected:
       column(5 + k, QStringLiteral("T%1").arg(k + 1), v);
     }
     main->selectrange(3, 4, 2 + kCalMod + kCalPal, 4 + kCalTax);
+  }
+  // The WA-PLS tables, whose texts are made when read, read as the shared calibration fillers
+  // write them from the selection and the results shown.
+  void expectcalibrationtables(TwaPLSForm* f)
+  {
+    SelectedArray sel;
+    ASSERT_TRUE(main->getarray(sel.arr, false));
+    const wapls::Result& r = f->results();
+    const int nmod = static_cast<int>(r.crossval.size()) - 1, npal = static_cast<int>(r.xpal.size()) - 1;
+    CellGrid recon, crossval;
+    calibration::fillrecon(recon, *sel, nmod, npal, r.xpal);
+    TarrayD x = newvector(nmod);
+    for (int i = 1; i <= nmod; ++i) x[i] = sel->arr[i][1];
+    calibration::fillcrossval(crossval, *sel, nmod, x, r.crossval);
+    for (const auto& [shown, written] : {std::pair{&f->Grid1->grid(), &recon}, std::pair{&f->Grid2->grid(), &crossval}}) {
+      ASSERT_EQ(shown->rows(), written->rows());
+      ASSERT_EQ(shown->cols(), written->cols());
+      for (int i = 0; i < written->rows(); ++i)
+        for (int j = 0; j < written->cols(); ++j) EXPECT_EQ(shown->cell(i, j), written->cell(i, j)) << i << ", " << j;
+    }
   }
 };
 
@@ -225,6 +248,7 @@ TEST_F(CalibrationWindows, WaPLS)
   EXPECT_EQ(f->Grid2->grid().cell(3, 2), g(kWaplsLoo2[2], 5));
   EXPECT_FALSE(f->r2Label->text().isEmpty());
   EXPECT_FALSE(f->PaintBox1->graph()->grobjects.empty());
+  expectcalibrationtables(f);
 
   // Too many components: one message, nothing but "not computable".
   f->ncompSpin->setValue(12);
@@ -242,11 +266,16 @@ TEST_F(CalibrationWindows, WaPLS)
   f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"1 of the 10 leave-one-out estimates could not be computed"});
   EXPECT_EQ(f->Grid2->grid().cell(5, 2), "not computable");
+  expectcalibrationtables(f);
 
+  // A refused selection (read in the task) leaves the results shown.
   scripted().clear();
+  const QString shown = f->Grid2->grid().cell(3, 2);
   main->sheet.setcell(3, 4, QStringLiteral("?"));
   choose("MenuItemWAPLS");
+  f->waitForResults();
   EXPECT_EQ(scripted().messageTexts(), QStringList{"No modern samples specified"});
+  EXPECT_EQ(f->Grid2->grid().cell(3, 2), shown);
 }
 
 // vegan's mite cores with the water content as given, scaled and moved, at one to three
