@@ -37,6 +37,7 @@
 #include "workbench/heap.h"
 #include "workbench/dialogs.h"
 #include "workbench/gridtext.h"
+#include "workbench/selection.h"
 #include "widgets/sheethost.h"
 
 namespace {
@@ -827,6 +828,23 @@ bool AnalysisForm::readonecolumn(std::vector<double>& x, bool span, QString* nam
   TcolumnsP columns = nullptr;
   if (!mainForm || !mainForm->getcolumns(columns)) return false;
   return onecolumn(columns, x, span, name);
+}
+
+void AnalysisForm::hidewhenrefused(std::function<bool()> hasresults)
+{
+  connect(
+      taskrunner(), &TaskRunner::finished, this,
+      [this, hasresults = std::move(hasresults)] {
+        if (!hasresults() && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
+      },
+      Qt::SingleShotConnection);
+}
+
+bool AnalysisForm::readintask(const SheetSelection& selection)
+{
+  const long long rows = static_cast<long long>(selection.bottom) - selection.top + 1;
+  const long long cols = static_cast<long long>(selection.right) - selection.left + 1;
+  return rows * cols > 100000;
 }
 
 bool AnalysisForm::readonecolumn(const DataSheet& sheet, const SheetSelection& selection, std::vector<double>& x,

@@ -257,6 +257,14 @@ protected:
   static bool readonecolumn(const DataSheet& sheet, const SheetSelection& selection, std::vector<double>& x,
                             bool span = false, QString* name = nullptr);
 
+  // A window shown as its run starts goes again when the run ends refused (nothing shown, not
+  // stopped) and `hasresults` says it shows none of an earlier run. Called after a run started.
+  void hidewhenrefused(std::function<bool()> hasresults);
+  // Whether reading the selection would hold the window noticeably (beyond about a hundred
+  // thousand cells of its rectangle): a window whose work is quick for a small selection then
+  // reads it in its task, from a copy of the sheet, and refuses it there.
+  static bool readintask(const SheetSelection& selection);
+
   // Before a result table of rows x cols cells is built: true for a table below 10,000 x 10,000
   // cells, else the user's answer to whether to build it (it takes minutes and gigabytes).
   static bool confirmbiggrid(long long rows, long long cols);

@@ -13,4 +13,7 @@ public:
   void execute();
   ReportView* HTMLText = nullptr;
   QProgressBar* AniIndicator1 = nullptr;
+
+private:
+  bool computed = false;
 };

@@ -178,12 +178,7 @@ void TcabfacForm::execute()
   const bool opening = !isVisible();
   show();
   if (!start(Fresh{mainForm->sheetcopy(), mainForm->selection()}, hasenv, true, 0) || !opening) return;
-  connect(
-      taskrunner(), &TaskRunner::finished, this,
-      [this] {
-        if (!havecomputed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
-      },
-      Qt::SingleShotConnection);
+  hidewhenrefused([this] { return havecomputed; });
 }
 
 void TcabfacForm::compute()

@@ -227,12 +227,7 @@ void TdiscrimForm::execute()
   // A window opened by a selection that is refused goes again; one that shows results stays as it
   // was.
   if (opening)
-    connect(
-        taskrunner(), &TaskRunner::finished, this,
-        [this] {
-          if (!computed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
-        },
-        Qt::SingleShotConnection);
+    hidewhenrefused([this] { return computed; });
 }
 
 void TdiscrimForm::publish(std::shared_ptr<const discrim::Result> fresh, const QString& message, const Plot& o)

@@ -5,11 +5,16 @@
 #include <QLabel>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QPointer>
+#include <memory>
+#include <utility>
 
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/readers.h"
+#include "workbench/selection.h"
 
 TmanovaForm::TmanovaForm(QWidget* owner) : AnalysisForm(owner)
 {
@@ -50,6 +55,35 @@ TmanovaForm::TmanovaForm(QWidget* owner) : AnalysisForm(owner)
 
 void TmanovaForm::execute()
 {
+  if (computing() || !mainForm) return;
+  const SheetSelection selection = mainForm->selection();
+  if (readintask(selection)) {
+    // A million rows take a second to read and to sum into the matrices: the task reads the
+    // selection from a copy of the sheet, which shares the cells, and the window shows what it
+    // showed until the new model arrives.
+    const std::shared_ptr<const DataSheet> sheet = mainForm->sheetcopy();
+    const bool opening = !isVisible();
+    show();
+    const auto read = std::make_shared<SelectedArray>();
+    QPointer<TmanovaForm> self(this);
+    const bool started = runtask([self, sheet, selection, read](TaskContext& context) -> TaskRunner::Publisher {
+      if (!read->read(*sheet, selection)) return {};
+      QString error = manova::refusal(*read->arr);
+      auto md = std::make_shared<manova::Model>();
+      if (error.isEmpty()) manova::prepare(*read->arr, *md, error);
+      if (!error.isEmpty()) return context.refuse(error);
+      if (context.cancelled()) return {};
+      return [self, read, md] {
+        if (self) self->showmodel(std::exchange(read->arr, nullptr), std::move(*md));
+      };
+    });
+    if (!started) {
+      if (opening) hide();
+    } else if (opening) {
+      hidewhenrefused([this] { return computed; });
+    }
+    return;
+  }
   TmyarrayP fresh = nullptr;
   if (!mainForm->getarray(fresh, false)) return;
   QString error = manova::refusal(*fresh);
@@ -60,6 +94,12 @@ void TmanovaForm::execute()
     freearray(fresh);
     return;
   }
+  showmodel(fresh, std::move(md));
+  show();
+}
+
+void TmanovaForm::showmodel(TmyarrayP fresh, manova::Model&& md)
+{
   computed = false;
   holdarray(fresh);
   model = std::move(md);
@@ -69,7 +109,6 @@ void TmanovaForm::execute()
   }
   computed = true;
   compute_p();
-  show();
 }
 
 void TmanovaForm::compute_p()

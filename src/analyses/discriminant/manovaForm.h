@@ -26,6 +26,8 @@ public:
   ResultGrid* pairGrid = nullptr;
 
 private:
+  // The model of a record read, made the window's.
+  void showmodel(TmyarrayP fresh, manova::Model&& md);
   bool computed = false;
   manova::Model model;
   manova::Tests results;

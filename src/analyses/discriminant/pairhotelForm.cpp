@@ -6,23 +6,63 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <memory>
+#include <utility>
 
 #include "analyses/discriminant/multitests.h"
 #include "widgets/ReportView.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/readers.h"
+#include "workbench/selection.h"
 
 TpairhotelForm::TpairhotelForm(QWidget* owner) : AnalysisForm(owner)
 {
   setWindowTitle(QStringLiteral("Paired Hotelling's test"));
   auto* outer = new QVBoxLayout(Layout1);
   HTMLText = addmainreport(outer, "HTMLText");
-  addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  QHBoxLayout* row = addbuttonrow(outer, CloseBtn | CopyBtn | PrintBtn);
+  addbusyindicator(row, QStringLiteral("ProgressBar1"));
+  addstartbutton(closeButton);
   resize(380, 240);
 }
 
 void TpairhotelForm::execute()
 {
+  if (computing() || !mainForm) return;
+  const SheetSelection selection = mainForm->selection();
+  if (readintask(selection)) {
+    // Half a million pairs take a second to read and difference: the task reads the selection
+    // from a copy of the sheet, which shares the cells, and tests it there.
+    const std::shared_ptr<const DataSheet> sheet = mainForm->sheetcopy();
+    const bool opening = !isVisible();
+    show();
+    QPointer<TpairhotelForm> self(this);
+    const bool started = runtask([self, sheet, selection](TaskContext& context) -> TaskRunner::Publisher {
+      auto result = std::make_shared<multitests::PairResult>();
+      QString error;
+      {
+        SelectedArray read;
+        if (!read.read(*sheet, selection)) return {};
+        multitests::PairData data;
+        error = multitests::pairrefusal(*read, data);
+        if (!error.isEmpty()) return context.refuse(error);
+        freearray(read.arr);
+        if (context.cancelled()) return {};
+        if (!multitests::pairtest(data, *result, error)) return error.isEmpty() ? TaskRunner::Publisher() : context.refuse(error);
+      }
+      if (context.cancelled()) return {};
+      return [self, result, error] {
+        if (!error.isEmpty()) dialogs().error(error);
+        if (self) self->showresult(*result);
+      };
+    });
+    if (!started) {
+      if (opening) hide();
+    } else if (opening) {
+      hidewhenrefused([this] { return computed; });
+    }
+    return;
+  }
   TmyarrayP fresh = nullptr;
   if (!mainForm->getarray(fresh, false)) return;
   multitests::PairData data;
@@ -36,6 +76,12 @@ void TpairhotelForm::execute()
   const bool ok = multitests::pairtest(data, result, error);
   if (!error.isEmpty()) dialogs().error(error);
   if (!ok) return;
-  HTMLText->setReport(multitests::pairreport(result));
+  showresult(result);
   show();
+}
+
+void TpairhotelForm::showresult(const multitests::PairResult& result)
+{
+  computed = true;
+  HTMLText->setReport(multitests::pairreport(result));
 }

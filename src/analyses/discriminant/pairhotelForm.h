@@ -1,6 +1,7 @@
 #pragma once
 // The paired Hotelling window: T² of paired differences with its exact test.
 
+#include "analyses/discriminant/multitests.h"
 #include "widgets/AnalysisForm.h"
 
 class ReportView;
@@ -11,4 +12,8 @@ public:
   explicit TpairhotelForm(QWidget* owner);
   void execute();
   ReportView* HTMLText = nullptr;
+
+private:
+  void showresult(const multitests::PairResult& result);
+  bool computed = false;
 };

@@ -236,12 +236,7 @@ bool TplsForm::compute(const Fresh& read, int n1)
     };
   });
   if (started && opening)
-    connect(
-        taskrunner(), &TaskRunner::finished, this,
-        [this] {
-          if (!havecomputed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
-        },
-        Qt::SingleShotConnection);
+    hidewhenrefused([this] { return havecomputed; });
   return started;
 }
 

@@ -175,12 +175,7 @@ void TcorrespondForm::execute()
   if (!started) return;
   // A window opened by a table that is refused goes again; one that shows results stays as it was.
   if (opening)
-    connect(
-        taskrunner(), &TaskRunner::finished, this,
-        [this] {
-          if (!havecomputed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
-        },
-        Qt::SingleShotConnection);
+    hidewhenrefused([this] { return havecomputed; });
   show();
 }
 

@@ -199,12 +199,7 @@ void TccaForm::execute()
   });
   if (!started) return;
   if (opening)
-    connect(
-        taskrunner(), &TaskRunner::finished, this,
-        [this] {
-          if (!havecomputed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
-        },
-        Qt::SingleShotConnection);
+    hidewhenrefused([this] { return havecomputed; });
   show();
 }
 

@@ -108,12 +108,7 @@ void TseriationForm::execute()
     return;
   }
   if (opening)
-    connect(
-        taskrunner(), &TaskRunner::finished, this,
-        [this] {
-          if (!havecomputed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
-        },
-        Qt::SingleShotConnection);
+    hidewhenrefused([this] { return havecomputed; });
 }
 
 void TseriationForm::compute()

@@ -103,12 +103,7 @@ void TmultitaperForm::execute()
   };
   if (!start(nullptr, read)) return;
   if (opening)
-    connect(
-        taskrunner(), &TaskRunner::finished, this,
-        [this] {
-          if (!computed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
-        },
-        Qt::SingleShotConnection);
+    hidewhenrefused([this] { return computed; });
   show();
 }
 

@@ -5,9 +5,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QSpinBox>
+#include <functional>
 
 #include "ScriptedDialogs.h"
 #include "analyses/discriminant/discrimForm.h"
+#include "analyses/discriminant/manovaForm.h"
 #include "analyses/discriminant/boxmForm.h"
 #include "analyses/discriminant/multinormForm.h"
 #include "analyses/discriminant/pairhotelForm.h"
@@ -131,6 +133,73 @@ TEST_F(TestWindows, BoxMPairedHotellingAndNormality)
   EXPECT_TRUE(m->groupCheck->isChecked());
   EXPECT_TRUE(m->groupCheck->isEnabled());
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+// A selection whose rectangle reaches far below its rows is read in the window's task, from a copy
+// of the sheet: the report is the one read at once, and a refusal found there is the one
+// message, with the window it opened gone and the sheet as it was.
+TEST_F(TestWindows, ATallSelectionReadInTheTaskReportsAsReadAtOnce)
+{
+  std::vector<double> pairs(kPairA);
+  pairs.insert(pairs.end(), kPairB.begin(), kPairB.end());
+  std::vector<int> halves(10, 1);
+  halves.insert(halves.end(), 10, 2);
+  std::vector<int> unknown = kLdaGroups, unequal = halves;
+  unknown[1] = 0;
+  unequal[0] = 2;
+  struct Case {
+    std::function<AnalysisForm*()> run;
+    const std::vector<double>& data;
+    int cols;
+    std::vector<int> groups, refusedgroups;
+    QString refused;
+  };
+  const std::vector<Case> cases = {
+      {[this] { return menudone<TmanovaForm>("MenuItemMANOVA"); }, kLdaData, 3, kLdaGroups, unknown,
+       "Group column can not contain unknown values"},
+      {[this] { return menudone<TboxmForm>("MenuItemBoxM"); }, kBoxData, 3, kLdaGroups,
+       std::vector<int>(kLdaGroups.size(), 1), "At least two groups required"},
+      {[this] { return menudone<TpairhotelForm>("MenuPairhotel"); }, pairs, 2, halves, unequal,
+       "The two groups have unequal number of rows"},
+  };
+  const int tall = 40000;
+  // The Monte Carlo p draws other permutations each run.
+  const auto drawn = [](const QString& text) {
+    QStringList kept;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+      if (!line.contains(QLatin1String("Monte Carlo"))) kept << line;
+    return kept.join(QLatin1Char('\n'));
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refused.toStdString());
+    const int rows = static_cast<int>(c.data.size()) / c.cols;
+    main->sheet.setsize(1, 1);
+    main->sheet.setsize(tall + 5, c.cols + 6);
+    putdata(main, c.data, c.cols, c.refusedgroups);
+    main->selectrange(3, 4, tall, 4 + c.cols);
+    const QString before = main->sheet.cell(4, 4);
+    scripted().clear();
+    AnalysisForm* f = c.run();
+    EXPECT_FALSE(f->isVisible());
+    EXPECT_EQ(scripted().messageTexts(), QStringList{c.refused});
+    EXPECT_EQ(main->sheet.cell(4, 4), before);
+    EXPECT_EQ(main->sheet.rowcount(), tall + 5);
+
+    putdata(main, c.data, c.cols, c.groups);
+    scripted().clear();
+    main->selectrange(3, 4, 2 + rows, 4 + c.cols);
+    f = c.run();
+    f->waitForResults();
+    ASSERT_TRUE(f->isVisible());
+    auto* report = f->findChild<ReportView*>(QStringLiteral("HTMLText"));
+    ASSERT_NE(report, nullptr);
+    const QString atonce = drawn(report->plainText());
+    main->selectrange(3, 4, tall, 4 + c.cols);
+    c.run()->waitForResults();
+    EXPECT_EQ(drawn(report->plainText()), atonce);
+    EXPECT_TRUE(scripted().messageTexts().isEmpty());
+    f->close();
+  }
 }
 
 } // namespace
