@@ -830,6 +830,28 @@ bool AnalysisForm::readonecolumn(std::vector<double>& x, bool span, QString* nam
   return onecolumn(columns, x, span, name);
 }
 
+bool AnalysisForm::runonselection(
+    std::function<TaskRunner::Publisher(const std::shared_ptr<SelectedArray>& read, TaskContext& context)> work,
+    std::function<bool()> hasresults)
+{
+  if (!mainForm) return false;
+  const std::shared_ptr<const DataSheet> sheet = mainForm->sheetcopy();
+  const SheetSelection selection = mainForm->selection();
+  const bool opening = !isVisible();
+  show();
+  const bool started = runtask([sheet, selection, work = std::move(work)](TaskContext& context) -> TaskRunner::Publisher {
+    const auto read = std::make_shared<SelectedArray>();
+    if (!read->read(*sheet, selection)) return {};
+    return work(read, context);
+  });
+  if (!started) {
+    if (opening) hide();
+  } else if (opening) {
+    hidewhenrefused(std::move(hasresults));
+  }
+  return started;
+}
+
 void AnalysisForm::hidewhenrefused(std::function<bool()> hasresults)
 {
   connect(

@@ -257,6 +257,12 @@ protected:
   static bool readonecolumn(const DataSheet& sheet, const SheetSelection& selection, std::vector<double>& x,
                             bool span = false, QString* name = nullptr);
 
+  // A run on the selection read in its task from a copy of the sheet: `work` gets the record read
+  // (the reader's refusals are the task's message) and may take it for its publisher. The window
+  // is shown as the run starts and goes again when it is refused (see hidewhenrefused). False
+  // when no run started.
+  bool runonselection(std::function<TaskRunner::Publisher(const std::shared_ptr<SelectedArray>& read, TaskContext& context)> work,
+                      std::function<bool()> hasresults);
   // A window shown as its run starts goes again when the run ends refused (nothing shown, not
   // stopped) and `hasresults` says it shows none of an earlier run. Called after a run started.
   void hidewhenrefused(std::function<bool()> hasresults);

@@ -29,33 +29,11 @@ TboxmForm::TboxmForm(QWidget* owner) : AnalysisForm(owner)
 void TboxmForm::execute()
 {
   if (computing() || !mainForm) return;
-  const SheetSelection selection = mainForm->selection();
-  // A million rows take a second to read: the task then reads the selection from a copy of the
-  // sheet, which shares the cells, and refuses it there.
-  const bool later = readintask(selection);
-  const std::shared_ptr<const DataSheet> sheet = later ? mainForm->sheetcopy() : nullptr;
-  const auto read = std::make_shared<SelectedArray>();
-  auto data = std::make_shared<multitests::BoxData>();
-  if (!later) {
-    if (!mainForm->getarray(read->arr, false)) return;
-    const QString error = multitests::boxrefusal(**read, *data);
-    if (!error.isEmpty()) {
-      dialogs().error(error);
-      return;
-    }
-    // The Monte Carlo of thousands of rows takes seconds: the whole test runs in a task, and the
-    // report shown stays until the new one, Monte Carlo included, is complete.
-    holdarray(std::exchange(read->arr, nullptr));
-  }
-  const bool opening = !isVisible();
-  show();
   QPointer<TboxmForm> self(this);
-  const bool started = runtask([self, data, sheet, selection, read](TaskContext& ctx) -> TaskRunner::Publisher {
-    if (sheet) {
-      if (!read->read(*sheet, selection)) return {};
-      const QString error = multitests::boxrefusal(**read, *data);
-      if (!error.isEmpty()) return ctx.refuse(error);
-    }
+  // The Monte Carlo of thousands of rows takes seconds: the whole test runs in a task, and the
+  // report shown stays until the new one, Monte Carlo included, is complete.
+  const auto test = [self](const std::shared_ptr<const multitests::BoxData>& data, const std::shared_ptr<SelectedArray>& read,
+                           TaskContext& ctx) -> TaskRunner::Publisher {
     auto result = std::make_shared<multitests::BoxResult>();
     QString refused;
     if (!multitests::boxtest(*data, *result, refused)) return ctx.refuse(refused);
@@ -64,15 +42,33 @@ void TboxmForm::execute()
     if (ctx.cancelled()) return {};
     return [self, result, read] {
       if (!self) return;
-      if (read->arr) self->holdarray(std::exchange(read->arr, nullptr));
+      if (read && read->arr) self->holdarray(std::exchange(read->arr, nullptr));
       self->computed = true;
       if (!result->mcerror.isEmpty()) dialogs().error(result->mcerror);
       self->HTMLText->setReport(multitests::boxreport(*result));
     };
-  });
-  if (!started) {
-    if (opening) hide();
-  } else if (opening && later) {
-    hidewhenrefused([this] { return computed; });
+  };
+  if (readintask(mainForm->selection())) {
+    // A million rows take a second to read: read and refused in the task too.
+    runonselection(
+        [test](const std::shared_ptr<SelectedArray>& read, TaskContext& ctx) -> TaskRunner::Publisher {
+          auto data = std::make_shared<multitests::BoxData>();
+          const QString error = multitests::boxrefusal(**read, *data);
+          if (!error.isEmpty()) return ctx.refuse(error);
+          return test(data, read, ctx);
+        },
+        [this] { return computed; });
+    return;
   }
+  SelectedArray fresh;
+  if (!mainForm->getarray(fresh.arr, false)) return;
+  auto data = std::make_shared<multitests::BoxData>();
+  const QString error = multitests::boxrefusal(*fresh, *data);
+  if (!error.isEmpty()) {
+    dialogs().error(error);
+    return;
+  }
+  holdarray(std::exchange(fresh.arr, nullptr));
+  show();
+  runtask([test, data](TaskContext& ctx) { return test(data, nullptr, ctx); });
 }

@@ -58,30 +58,21 @@ void TmanovaForm::execute()
   if (computing() || !mainForm) return;
   const SheetSelection selection = mainForm->selection();
   if (readintask(selection)) {
-    // A million rows take a second to read and to sum into the matrices: the task reads the
-    // selection from a copy of the sheet, which shares the cells, and the window shows what it
-    // showed until the new model arrives.
-    const std::shared_ptr<const DataSheet> sheet = mainForm->sheetcopy();
-    const bool opening = !isVisible();
-    show();
-    const auto read = std::make_shared<SelectedArray>();
+    // A million rows take a second to read and to sum into the matrices: read in the task, and
+    // the window shows what it showed until the new model arrives.
     QPointer<TmanovaForm> self(this);
-    const bool started = runtask([self, sheet, selection, read](TaskContext& context) -> TaskRunner::Publisher {
-      if (!read->read(*sheet, selection)) return {};
-      QString error = manova::refusal(*read->arr);
-      auto md = std::make_shared<manova::Model>();
-      if (error.isEmpty()) manova::prepare(*read->arr, *md, error);
-      if (!error.isEmpty()) return context.refuse(error);
-      if (context.cancelled()) return {};
-      return [self, read, md] {
-        if (self) self->showmodel(std::exchange(read->arr, nullptr), std::move(*md));
-      };
-    });
-    if (!started) {
-      if (opening) hide();
-    } else if (opening) {
-      hidewhenrefused([this] { return computed; });
-    }
+    runonselection(
+        [self](const std::shared_ptr<SelectedArray>& read, TaskContext& context) -> TaskRunner::Publisher {
+          QString error = manova::refusal(**read);
+          auto md = std::make_shared<manova::Model>();
+          if (error.isEmpty()) manova::prepare(**read, *md, error);
+          if (!error.isEmpty()) return context.refuse(error);
+          if (context.cancelled()) return {};
+          return [self, read, md] {
+            if (self) self->showmodel(std::exchange(read->arr, nullptr), std::move(*md));
+          };
+        },
+        [this] { return computed; });
     return;
   }
   TmyarrayP fresh = nullptr;

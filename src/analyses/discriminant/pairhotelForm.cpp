@@ -31,36 +31,25 @@ void TpairhotelForm::execute()
   if (computing() || !mainForm) return;
   const SheetSelection selection = mainForm->selection();
   if (readintask(selection)) {
-    // Half a million pairs take a second to read and difference: the task reads the selection
-    // from a copy of the sheet, which shares the cells, and tests it there.
-    const std::shared_ptr<const DataSheet> sheet = mainForm->sheetcopy();
-    const bool opening = !isVisible();
-    show();
+    // Half a million pairs take a second to read and difference: read and tested in the task.
     QPointer<TpairhotelForm> self(this);
-    const bool started = runtask([self, sheet, selection](TaskContext& context) -> TaskRunner::Publisher {
-      auto result = std::make_shared<multitests::PairResult>();
-      QString error;
-      {
-        SelectedArray read;
-        if (!read.read(*sheet, selection)) return {};
-        multitests::PairData data;
-        error = multitests::pairrefusal(*read, data);
-        if (!error.isEmpty()) return context.refuse(error);
-        freearray(read.arr);
-        if (context.cancelled()) return {};
-        if (!multitests::pairtest(data, *result, error)) return error.isEmpty() ? TaskRunner::Publisher() : context.refuse(error);
-      }
-      if (context.cancelled()) return {};
-      return [self, result, error] {
-        if (!error.isEmpty()) dialogs().error(error);
-        if (self) self->showresult(*result);
-      };
-    });
-    if (!started) {
-      if (opening) hide();
-    } else if (opening) {
-      hidewhenrefused([this] { return computed; });
-    }
+    runonselection(
+        [self](const std::shared_ptr<SelectedArray>& read, TaskContext& context) -> TaskRunner::Publisher {
+          multitests::PairData data;
+          QString error = multitests::pairrefusal(**read, data);
+          if (!error.isEmpty()) return context.refuse(error);
+          freearray(read->arr);
+          if (context.cancelled()) return {};
+          auto result = std::make_shared<multitests::PairResult>();
+          if (!multitests::pairtest(data, *result, error))
+            return error.isEmpty() ? TaskRunner::Publisher() : context.refuse(error);
+          if (context.cancelled()) return {};
+          return [self, result, error] {
+            if (!error.isEmpty()) dialogs().error(error);
+            if (self) self->showresult(*result);
+          };
+        },
+        [this] { return computed; });
     return;
   }
   TmyarrayP fresh = nullptr;
