@@ -14,6 +14,7 @@
 #include "workbench/cellgrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
+#include "workbench/readers.h"
 
 TkmeansForm::TkmeansForm(QWidget* owner) : AnalysisForm(owner)
 {
@@ -35,39 +36,36 @@ TkmeansForm::TkmeansForm(QWidget* owner) : AnalysisForm(owner)
 
 void TkmeansForm::execute()
 {
-  if (computing()) return;
-  SelectedArray fresh;
-  if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
+  if (computing() || !mainForm) return;
+  // A million rows take a fifth of a second to read: such a selection is read in the task, after
+  // the question, and refused there.
+  const bool later = readintask(mainForm->selection());
+  auto fresh = std::make_shared<SelectedArray>();
+  if (!later && !mainForm->getarray(fresh->arr, false)) return;
   const std::optional<QString> answer =
       dialogs().input(QStringLiteral("K-means clustering"), QStringLiteral("Number of clusters:"), QString());
   if (!answer || answer->isEmpty()) return;
   int k = 0;
   if (!strtoint(*answer, k)) return;
-  auto refuse = [](const QString& text) { dialogs().error(text); };
-  if (k < 2 || k > 100) return refuse(QStringLiteral("The number of clusters must be from 2 to 100"));
-  if (fresh->numrows <= k) return refuse(QStringLiteral("Need more items than clusters"));
-  fillmissingmeans(fresh->arr);
-  // The seeds are distinct non-zero rows: without enough of them the seeding would never end. The
-  // count stops at k, which the first rows mostly give.
-  if (kmeans::distinctnonzero(fresh->arr, fresh->numrows, fresh->numcolumns, k) < k)
-    return refuse(QStringLiteral("Fewer distinct non-zero rows than clusters"));
+  if (k < 2 || k > 100) {
+    dialogs().error(QStringLiteral("The number of clusters must be from 2 to 100"));
+    return;
+  }
+  const std::function<int(int)> seed = seedsource;
+  QPointer<TkmeansForm> self(this);
   // Thousands of rows take up to thousands of iterations: the clustering runs in a task on the
   // record's own numbers (the window keeps its names), and the table shown stays until the new
   // one is complete.
-  auto data = std::make_shared<TarrayDD>(std::move(fresh->arr));
-  fresh->arr = TarrayDD();
-  const int rows = fresh->numrows, cols = fresh->numcolumns;
-  // Shared, not copied: entry i - 1 names row i.
-  const QStringList names = fresh->rownames;
-  const std::function<int(int)> seed = seedsource;
-  holdarray(std::exchange(fresh.arr, nullptr));
-  show();
-  // The table of thousands of rows is laid out in the task too, and shown at once.
-  auto grid = std::make_shared<CellGrid>();
-  QPointer<TkmeansForm> self(this);
-  runtask([self, data, rows, cols, k, names, seed, grid](TaskContext& context) -> TaskRunner::Publisher {
+  const auto cluster = [self, k, seed](const std::shared_ptr<SelectedArray>& read, TaskContext& context) -> TaskRunner::Publisher {
+    const int rows = read->arr->numrows, cols = read->arr->numcolumns;
+    auto data = std::make_shared<TarrayDD>(std::move(read->arr->arr));
+    read->arr->arr = TarrayDD();
+    // Shared, not copied: entry i - 1 names row i.
+    const QStringList names = read->arr->rownames;
     auto r = std::make_shared<const kmeans::Result>(kmeans::compute(std::move(*data), rows, cols, k, seed, context.keepgoing()));
     if (r->stopped || context.cancelled()) return {};
+    // The table of thousands of rows is laid out in the task too, and shown at once.
+    auto grid = std::make_shared<CellGrid>();
     {
       CellGridUpdate update(*grid);
       grid->setSize(rows + 1, 2);
@@ -79,8 +77,9 @@ void TkmeansForm::execute()
       });
     }
     if (context.cancelled()) return {};
-    return [self, r, rows, cols, k, grid] {
+    return [self, read, r, rows, cols, k, grid] {
       if (!self) return;
+      if (read->arr) self->holdarray(std::exchange(read->arr, nullptr));
       self->nc = k;
       self->n = rows;
       self->d = cols;
@@ -89,5 +88,33 @@ void TkmeansForm::execute()
       if (!r->converged)
         dialogs().warning(QStringLiteral("The clustering did not settle within %1 iterations").arg(kmeans::maxiterations));
     };
-  });
+  };
+  if (later) {
+    runonselection(
+        [k, cluster](const std::shared_ptr<SelectedArray>& read, TaskContext& context) -> TaskRunner::Publisher {
+          const QString refused = kmeansrefusal(**read, k);
+          if (!refused.isEmpty()) return context.refuse(refused);
+          return cluster(read, context);
+        },
+        [this] { return nc > 0; });
+    return;
+  }
+  const QString refused = kmeansrefusal(**fresh, k);
+  if (!refused.isEmpty()) {
+    dialogs().error(refused);
+    return;
+  }
+  show();
+  runtask([fresh, cluster](TaskContext& context) { return cluster(fresh, context); });
+}
+
+QString TkmeansForm::kmeansrefusal(Tmyarray& sel, int k)
+{
+  if (sel.numrows <= k) return QStringLiteral("Need more items than clusters");
+  fillmissingmeans(sel.arr);
+  // The seeds are distinct non-zero rows: without enough of them the seeding would never end. The
+  // count stops at k, which the first rows mostly give.
+  if (kmeans::distinctnonzero(sel.arr, sel.numrows, sel.numcolumns, k) < k)
+    return QStringLiteral("Fewer distinct non-zero rows than clusters");
+  return {};
 }

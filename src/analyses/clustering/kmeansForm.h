@@ -20,4 +20,9 @@ public:
   // The clusters, rows and columns of the results shown.
   int nc = 0, n = 0, d = 0;
   ResultGrid* kmeansGrid = nullptr;
+
+private:
+  // The refusal of a selection for k clusters, empty when it can be clustered; its missing cells
+  // become column means.
+  static QString kmeansrefusal(Tmyarray& sel, int k);
 };

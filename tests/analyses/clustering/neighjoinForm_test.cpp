@@ -156,6 +156,22 @@ TEST_F(Windows, KMeansListsTheClusters)
   EXPECT_EQ(f->kmeansGrid->grid().cell(0, 0), "Item");
   EXPECT_EQ(f->kmeansGrid->grid().cell(5, 0), "5");
 
+  // A selection whose rectangle reaches far below its rows is read in the task, after the
+  // question: the same clusters; a refusal found there is the one message, and they stay.
+  main->sheet.setsize(40005, main->sheet.colcount());
+  main->selectrange(3, 4, 40000, 5);
+  next = 0;
+  scripted().clear();
+  scripted().inputAnswers.push_back("3");
+  menudone<TkmeansForm>("MenuItemKmeans");
+  EXPECT_EQ(column(f->kmeansGrid, 1), expected);
+  scripted().inputAnswers.push_back("30");
+  menudone<TkmeansForm>("MenuItemKmeans");
+  EXPECT_EQ(scripted().questions, (QStringList{"Number of clusters:", "Number of clusters:"}));
+  EXPECT_EQ(scripted().messageTexts(), QStringList{"Need more items than clusters"});
+  EXPECT_EQ(column(f->kmeansGrid, 1), expected);
+  EXPECT_TRUE(f->isVisible());
+
   struct Case {
     const char* answer;
     int lastrow;
