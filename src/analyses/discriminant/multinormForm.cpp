@@ -27,10 +27,6 @@ TmultinormForm::TmultinormForm(QWidget* owner) : AnalysisForm(owner)
   connect(groupCheck, &QCheckBox::toggled, this, [this] {
     if (computed) compute();
   });
-  // A window opened by a selection whose tests failed is not shown.
-  connect(taskrunner(), &TaskRunner::finished, this, [this] {
-    if (!computed && !taskrunner()->shown() && !taskrunner()->stopped()) hide();
-  });
   resize(460, 280);
 }
 
@@ -45,10 +41,10 @@ void TmultinormForm::execute()
 void TmultinormForm::compute()
 {
   if (!arr || computing()) return;
-  start(std::make_shared<const Tmyarray>(*arr), nullptr, {});
+  start(std::make_shared<Tmyarray>(*arr), nullptr, {});
 }
 
-void TmultinormForm::start(std::shared_ptr<const Tmyarray> held, std::shared_ptr<const DataSheet> sheet,
+void TmultinormForm::start(std::shared_ptr<Tmyarray> held, std::shared_ptr<const DataSheet> sheet,
                            const SheetSelection& selection)
 {
   // Mardia's sums run over all pairs of rows, minutes for tens of thousands: the tests run in a
@@ -57,8 +53,9 @@ void TmultinormForm::start(std::shared_ptr<const Tmyarray> held, std::shared_ptr
   const bool wanted = groupCheck->isChecked();
   const auto read = std::make_shared<SelectedArray>();
   QPointer<TmultinormForm> self(this);
+  const bool opening = !isVisible();
   const bool started = runtask([self, held, sheet, selection, read, wanted](TaskContext& context) -> TaskRunner::Publisher {
-    const Tmyarray* sel = held.get();
+    Tmyarray* sel = held.get();
     if (!sel) {
       if (!read->read(*sheet, selection)) return {};
       sel = read->arr;
@@ -69,7 +66,10 @@ void TmultinormForm::start(std::shared_ptr<const Tmyarray> held, std::shared_ptr
     if (!refused.isEmpty()) return context.refuse(refused);
     auto r = std::make_shared<multitests::NormResult>();
     QString error;
-    const bool ok = multitests::normtest(*sel, within, *r, error, context.keepgoing());
+    // The copy of a held record is the task's own: the test takes its numbers. A record read here
+    // is held by the window, numbers and all, for the next run.
+    const bool ok = held ? multitests::normtest(*sel, std::move(sel->arr), within, *r, error, context.keepgoing())
+                         : multitests::normtest(*sel, within, *r, error, context.keepgoing());
     if (context.cancelled()) return {};
     if (!ok) return error.isEmpty() ? TaskRunner::Publisher() : context.refuse(error);
     return [self, r, read, within, groups] {
@@ -85,5 +85,8 @@ void TmultinormForm::start(std::shared_ptr<const Tmyarray> held, std::shared_ptr
       self->HTMLText->setReport(multitests::normreport(*r));
     };
   });
-  if (started) show();
+  if (!started) return;
+  show();
+  // A window opened by a selection whose tests failed is not shown.
+  if (opening) hidewhenrefused([this] { return computed; });
 }

@@ -19,8 +19,8 @@ public:
   QCheckBox* groupCheck = nullptr;
 
 private:
-  // The tests in a task: on a copy of a held record, or on the selection of `sheet`, read in the
-  // task and held once its report is shown.
-  void start(std::shared_ptr<const Tmyarray> held, std::shared_ptr<const DataSheet> sheet, const SheetSelection& selection);
+  // The tests in a task: on a copy of a held record, which the task takes, or on the selection of
+  // `sheet`, read in the task and held once its report is shown.
+  void start(std::shared_ptr<Tmyarray> held, std::shared_ptr<const DataSheet> sheet, const SheetSelection& selection);
   bool computed = false;
 };

@@ -281,6 +281,14 @@ bool normtest(const Tmyarray& sel, bool withingroups, NormResult& r, QString& er
   TarrayDD X = newmatrix(n, p);
   for (int i = 1; i <= n; ++i)
     for (int j = 1; j <= p; ++j) X[i][j] = sel.arr[i][j];
+  return normtest(sel, std::move(X), withingroups, r, error, keepgoing);
+}
+
+bool normtest(const Tmyarray& sel, TarrayDD&& numbers, bool withingroups, NormResult& r, QString& error,
+              const std::function<bool(double)>& keepgoing)
+{
+  const int n = sel.numrows, p = sel.numcolumns;
+  TarrayDD X = std::move(numbers);
   if (withingroups) {
     TarrayI size;
     TarrayDD mean, W;
@@ -370,13 +378,9 @@ bool normtest(const Tmyarray& sel, bool withingroups, NormResult& r, QString& er
     return false;
   }
   const TarrayDD Sinv = multistats::cholinverse(L, p);
-  TarrayDD Y = newmatrix(n, p);
-  for (int i = 1; i <= n; ++i)
-    for (int a = 1; a <= p; ++a) {
-      double s = 0;
-      for (int b = 1; b <= p; ++b) s += Sinv[a][b] * X[i][b];
-      Y[i][a] = s;
-    }
+  // Row i meets only y_j = S^-1 x_j of the rows before it: once used, x_i is overwritten by y_i,
+  // so that the rows are held once.
+  TarrayD yi = newvector(p);
   double sum3 = 0, sum2 = 0;
   for (int i = 1; i <= n; ++i) {
     // The pairs grow with the square of the rows: the share done is that of the pairs.
@@ -384,16 +388,23 @@ bool normtest(const Tmyarray& sel, bool withingroups, NormResult& r, QString& er
       error.clear();
       return false;
     }
-    const TarrayD& xi = X[i];
+    TarrayD& xi = X[i];
+    for (int a = 1; a <= p; ++a) {
+      double s = 0;
+      for (int b = 1; b <= p; ++b) s += Sinv[a][b] * xi[b];
+      yi[a] = s;
+    }
     double gii = 0;
-    for (int a = 1; a <= p; ++a) gii += xi[a] * Y[i][a];
+    for (int a = 1; a <= p; ++a) gii += xi[a] * yi[a];
     sum3 += gii * gii * gii;
     sum2 += gii * gii;
     for (int j = 1; j < i; ++j) {
+      const TarrayD& yj = X[j];
       double gij = 0;
-      for (int a = 1; a <= p; ++a) gij += xi[a] * Y[j][a];
+      for (int a = 1; a <= p; ++a) gij += xi[a] * yj[a];
       sum3 += 2 * gij * gij * gij;
     }
+    std::swap(xi, yi);
   }
   r.b1p = sum3 / (nn * nn);
   if (r.b1p < 0) {

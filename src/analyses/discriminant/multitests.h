@@ -66,6 +66,10 @@ QString normrefusal(const Tmyarray& sel, bool withingroups);
 // share done; false stops the test (false with an empty `error`).
 bool normtest(const Tmyarray& sel, bool withingroups, NormResult& r, QString& error,
               const std::function<bool(double)>& keepgoing = {});
+// The same on the numbers ([1..n][1..p], those of sel), which the test takes: a task that owns a
+// copy of the record saves a second copy.
+bool normtest(const Tmyarray& sel, TarrayDD&& numbers, bool withingroups, NormResult& r, QString& error,
+              const std::function<bool(double)>& keepgoing = {});
 QString normreport(const NormResult& r);
 
 } // namespace multitests

@@ -117,9 +117,18 @@ TEST_F(TestWindows, BoxMPairedHotellingAndNormality)
   ASSERT_TRUE(m->isVisible());
   EXPECT_TRUE(m->groupCheck->isEnabled());
   EXPECT_TRUE(m->HTMLText->plainText().contains("2.16"));
+  const QString whole = m->HTMLText->report();
   m->groupCheck->setChecked(true);
   m->waitForResults();
   EXPECT_TRUE(m->HTMLText->plainText().contains("2.913"));
+  const QString within = m->HTMLText->report();
+  // A run takes the numbers of its copy of the record, never those the window holds.
+  m->groupCheck->setChecked(false);
+  m->waitForResults();
+  EXPECT_EQ(m->HTMLText->report(), whole);
+  m->groupCheck->setChecked(true);
+  m->waitForResults();
+  EXPECT_EQ(m->HTMLText->report(), within);
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
 
   // The pairs of rows are a background task: stopped on a single group, the within-groups report
