@@ -648,6 +648,20 @@ GraphView* AnalysisForm::addgraphpage(QTabWidget* tabs, const QString& caption, 
   return view;
 }
 
+QVBoxLayout* AnalysisForm::keepwidth(QVBoxLayout* side, const std::function<void()>& widest, const std::function<void()>& empty)
+{
+  auto* panel = new QWidget;
+  side->setContentsMargins(0, 0, 0, 0);
+  panel->setLayout(side);
+  widest();
+  panel->setFixedWidth(panel->sizeHint().width());
+  empty();
+  auto* row = new QVBoxLayout;
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(panel);
+  return row;
+}
+
 TaskRunner* AnalysisForm::taskrunner()
 {
   if (!tasks) {

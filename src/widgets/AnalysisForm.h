@@ -43,6 +43,7 @@
 
 class QBoxLayout;
 class QHBoxLayout;
+class QVBoxLayout;
 class QLayout;
 class QProgressBar;
 class QPushButton;
@@ -159,6 +160,11 @@ protected:
   // its right, the panel `side` of the graph's controls (the page adopts their widgets). The
   // graph's own settings requests reach graphsettings.
   GraphView* addgraphpage(QTabWidget* tabs, const QString& caption, const char* name, QSize minimum, QLayout* side);
+  // The panel `side` beside a graph made in the task, keeping one width: that of the widest texts a
+  // run writes in it, which `widest` puts in and `empty` takes out again. The graph then keeps the
+  // size its picture was drawn for when the results come, and is not drawn again on the UI thread.
+  // The layout to give addgraphpage.
+  static QVBoxLayout* keepwidth(QVBoxLayout* side, const std::function<void()>& widest, const std::function<void()>& empty);
   // A control under its object name (the name tests find it by).
   template <class T>
   static T* named(T* w, const char* name)

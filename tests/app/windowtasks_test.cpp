@@ -736,7 +736,7 @@ INSTANTIATE_TEST_SUITE_P(Menu, EachPublisher,
                                            Publishing{"MenuItemCA", 300}, Publishing{"MenuItemRadar", 0},
                                            Publishing{"MenuItemNeighbour", 0}, Publishing{"MenuItemANOVA", 0},
                                            Publishing{"MenuItemLand2dCAC", 0}, Publishing{"MenuItemLand3dCAC", 0},
-                                           Publishing{"MenuItemCAC", 0}),
+                                           Publishing{"MenuItemCAC", 0}, Publishing{"MenuItemWAPLS", 0}),
                          publishingname);
 
 // Every menu item that opens a window is either one of the fixtures above or computes at once, and

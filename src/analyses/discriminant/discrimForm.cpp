@@ -78,27 +78,24 @@ TdiscrimForm::TdiscrimForm(QWidget* owner) : AnalysisForm(owner)
   auto* graphset = named(new QPushButton(QStringLiteral("Graph settings")), "graphsetButton");
   side->addWidget(graphset);
   side->addStretch(1);
-  // The panel keeps one width, that of long values and full axis lists, whatever a run puts in
-  // it: the plot beside it keeps its size when the results come, so that the picture the task
-  // drew for that size is not drawn again on the UI thread (a second of a million rows).
-  auto* panel = new QWidget;
-  side->setContentsMargins(0, 0, 0, 0);
-  panel->setLayout(side);
-  for (QComboBox* c : {xCombo, yCombo}) c->addItems({QStringLiteral("Axis 1"), QStringLiteral("Axis 4")});
-  for (int k = 0; k < 4; ++k) {
-    eigLabel[k]->setText(QStringLiteral("0.000012345"));
-    percentLabel[k]->setText(QStringLiteral("0.000012345"));
-  }
-  panel->setFixedWidth(panel->sizeHint().width());
-  for (QComboBox* c : {xCombo, yCombo}) c->clear();
-  for (int k = 0; k < 4; ++k) {
-    eigLabel[k]->clear();
-    percentLabel[k]->clear();
-  }
-  auto* panelrow = new QVBoxLayout;
-  panelrow->setContentsMargins(0, 0, 0, 0);
-  panelrow->addWidget(panel);
-  PaintBox1 = addgraphpage(TabControl1, QStringLiteral("Plot"), "PaintBox1", QSize(381, 346), panelrow);
+  // Long values and full axis lists: a second of a million rows is not drawn again.
+  QVBoxLayout* panel = keepwidth(
+      side,
+      [this] {
+        for (QComboBox* c : {xCombo, yCombo}) c->addItems({QStringLiteral("Axis 1"), QStringLiteral("Axis 4")});
+        for (int k = 0; k < 4; ++k) {
+          eigLabel[k]->setText(QStringLiteral("0.000012345"));
+          percentLabel[k]->setText(QStringLiteral("0.000012345"));
+        }
+      },
+      [this] {
+        for (QComboBox* c : {xCombo, yCombo}) c->clear();
+        for (int k = 0; k < 4; ++k) {
+          eigLabel[k]->clear();
+          percentLabel[k]->clear();
+        }
+      });
+  PaintBox1 = addgraphpage(TabControl1, QStringLiteral("Plot"), "PaintBox1", QSize(381, 346), panel);
   PaintBox1->graph()->axes = true;
 
   scoreGrid = named(new ResultGrid(TabControl1), "scoreGrid");

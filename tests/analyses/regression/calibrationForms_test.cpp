@@ -240,6 +240,12 @@ TEST_F(CalibrationWindows, WaPLS)
   EXPECT_EQ(f->ncompSpin->value(), 1);
   EXPECT_EQ(f->rmseLabel->text(), g(kWaplsRmse1, 5));
   EXPECT_EQ(f->rmsepLabel->text(), g(kWaplsRmsep1, 5));
+  // The plot made in the task is the one the window draws itself.
+  const QImage intask = f->PaintBox1->graph()->bitmap;
+  const QString r2 = f->r2Label->text();
+  f->plot_x_vs_xhat();
+  EXPECT_EQ(f->PaintBox1->graph()->bitmap, intask);
+  EXPECT_EQ(f->r2Label->text(), r2);
   f->ncompSpin->setValue(2);
   f->waitForResults();
   EXPECT_EQ(f->rmseLabel->text(), g(kWaplsRmse2, 5));
