@@ -10,6 +10,7 @@
 #include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
 #include "numerics/hooks.h"
+#include "numerics/hotloops.h"
 #include "numerics/linsolve.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
@@ -63,16 +64,20 @@ QString readdata(const Tmyarray& sel, Data& d)
   return {};
 }
 
-Status fit(const Data& d, const TarrayI& train, int ncomp, Fit& f)
+Status fit(const Data& d, int leftout, int ncomp, Fit& f)
 {
-  const int n = highindex(train), ntax = d.ntax;
+  // Training sample i is modern sample t(i); a fit holds no copy of the data, nor more than its
+  // scores and residuals, so that several left-out fits go at once in little memory.
+  const bool all = leftout < 1 || leftout > d.nmod;
+  const int n = all ? d.nmod : d.nmod - 1, ntax = d.ntax;
+  const auto t = [all, leftout](int i) { return !all && i >= leftout ? i + 1 : i; };
   f = Fit();
   f.ncomp = ncomp;
   if (n == 0) return Status::Singular;
-  TarrayD R = newvector(n), C = newvector(ntax), x = newvector(n);
+  TarrayD R = newvector(n), C = newvector(ntax);
   double N = 0;
   for (int i = 1; i <= n; ++i) {
-    const TarrayD& y = d.Y[train[i]];
+    const TarrayD& y = d.Y[t(i)];
     double s = 0;
     for (int k = 1; k <= ntax; ++k) {
       s += y[k];
@@ -80,42 +85,39 @@ Status fit(const Data& d, const TarrayI& train, int ncomp, Fit& f)
     }
     R[i] = s;
     N += s;
-    x[i] = d.x[train[i]];
   }
   for (int k = 1; k <= ntax; ++k)
     if (C[k] == 0) return Status::NoTaxonTotal;
   double xbar = 0;
-  for (int i = 1; i <= n; ++i) xbar += R[i] * x[i];
+  for (int i = 1; i <= n; ++i) xbar += R[i] * d.x[t(i)];
   xbar /= N;
   // The centred values times a power of two that brings them near 1 (exact, so data times 2^k
   // give the same bits), so that the sums of squares of the components neither vanish nor
   // overflow; what is shown goes back to the data's units.
   double big = 0;
-  for (int i = 1; i <= n; ++i) {
-    x[i] -= xbar;
-    big = std::max(big, std::fabs(x[i]));
-  }
+  for (int i = 1; i <= n; ++i) big = std::max(big, std::fabs(d.x[t(i)] - xbar));
   const double unit = big > 0 && std::isfinite(big) ? binaryscale(big) : 1.0;
+  const auto x = [&](int i) { return (d.x[t(i)] - xbar) * unit; };
+  TarrayD r = newvector(n), u = newvector(ntax);
   double scale = 0;
   for (int i = 1; i <= n; ++i) {
-    x[i] *= unit;
-    scale += R[i] * x[i] * x[i];
+    r[i] = x(i);
+    scale += R[i] * r[i] * r[i];
   }
   if (!(scale > 0)) return Status::Singular;
-  TarrayD r = x, u = newvector(ntax), xhat = newvector(n);
   f.allr = newmatrix(ncomp, n);
   f.allu = newmatrix(ncomp, ntax);
   for (int j = 1; j <= ncomp; ++j) {
     for (int k = 1; k <= ntax; ++k) u[k] = 0;
     for (int i = 1; i <= n; ++i) {
-      const TarrayD& y = d.Y[train[i]];
+      const TarrayD& y = d.Y[t(i)];
       const double ri = r[i];
       for (int k = 1; k <= ntax; ++k) u[k] += y[k] * ri;
     }
     for (int k = 1; k <= ntax; ++k) u[k] /= C[k];
     double before = 0;
     for (int i = 1; i <= n; ++i) {
-      const TarrayD& y = d.Y[train[i]];
+      const TarrayD& y = d.Y[t(i)];
       double s = 0;
       for (int k = 1; k <= ntax; ++k) s += y[k] * u[k];
       r[i] = s / R[i];
@@ -151,7 +153,7 @@ Status fit(const Data& d, const TarrayI& train, int ncomp, Fit& f)
         A[a][b] = A[b][a] = s / N;
       }
       double s = 0;
-      for (int i = 1; i <= n; ++i) s += R[i] * column(a, i) * x[i];
+      for (int i = 1; i <= n; ++i) s += R[i] * column(a, i) * x(i);
       B[a][1] = s / N;
     }
     int err = 0;
@@ -165,13 +167,19 @@ Status fit(const Data& d, const TarrayI& train, int ncomp, Fit& f)
     for (int i = 1; i <= n; ++i) {
       double s = f.beta[1];
       for (int p = 1; p <= j; ++p) s += f.beta[p + 1] * f.allr[p][i];
-      xhat[i] = s;
-      r[i] = x[i] - s;
+      r[i] = x(i) - s;
     }
   }
   f.temp_bias = xbar;
-  f.xhat = newvector(n);
-  for (int i = 1; i <= n; ++i) f.xhat[i] = xhat[i] / unit + xbar;
+  // The fitted values of the fit to all samples; a left-out fit needs only its coefficients.
+  if (all) {
+    f.xhat = newvector(n);
+    for (int i = 1; i <= n; ++i) {
+      double s = f.beta[1];
+      for (int p = 1; p <= ncomp; ++p) s += f.beta[p + 1] * f.allr[p][i];
+      f.xhat[i] = s / unit + xbar;
+    }
+  }
   f.b = newvector(ntax);
   for (int k = 1; k <= ntax; ++k) {
     double s = f.beta[1];
@@ -196,11 +204,8 @@ double estimate(const Fit& f, const TarrayD& y, int ntax)
 
 double computepls(const Data& d, int ncomp, int crossval, Result& r)
 {
-  TarrayI train(1, 0);
-  for (int i = 1; i <= d.nmod; ++i)
-    if (i != crossval) train.push_back(i);
   Fit f;
-  const Status st = fit(d, train, ncomp, f);
+  const Status st = fit(d, crossval, ncomp, f);
   if (crossval > 0) return st == Status::Ok ? estimate(f, d.Y[crossval], d.ntax) : MISSING_VALUE;
   r.fitted = st == Status::Ok;
   r.xhat = newvector(d.nmod);
@@ -216,15 +221,30 @@ Result compute(const Data& d, int ncomp, const std::function<bool(double)>& keep
   Result r;
   computepls(d, ncomp, 0, r);
   r.crossval = newvector(d.nmod);
-  for (int i = 1; i <= d.nmod; ++i) {
-    // Each left-out fit passes over every modern sample for every component.
-    if (keepgoing && !keepgoing(static_cast<double>(i - 1) / d.nmod)) {
+  // The left-out fits are independent: they go on as many worker threads as keep their memory
+  // within that of the numbers, in blocks of about a fifth of a second at most (steps of about a
+  // nanosecond), between which the caller reports the share done. A fit holds its scores and
+  // residuals, (ncomp + 2) doubles a sample, which take about three times that in the pool of the
+  // thread's allocator; it passes over every modern sample for every component.
+  const double numbers = 8.0 * (d.nmod + d.npal) * (d.ntax + 1), held = 3 * 8.0 * d.nmod * (ncomp + 2);
+  const int threads = static_cast<int>(std::clamp(numbers / held, 1.0, static_cast<double>(std::max(1, workerthreads()))));
+  const double work = 8.0 * d.nmod * (d.ntax + 2) * ncomp;
+  const int block = threads * static_cast<int>(std::clamp(2e8 / work, 1.0, 8.0));
+  for (int from = 1; from <= d.nmod; from += block) {
+    if (keepgoing && !keepgoing(static_cast<double>(from - 1) / d.nmod)) {
       r.stopped = true;
       return r;
     }
-    r.crossval[i] = computepls(d, ncomp, i, r);
-    if (ismissing(r.crossval[i])) ++r.failed;
+    const int to = std::min(d.nmod + 1, from + block);
+    parallelfor(threads, [&](int t) {
+      for (int i = from + t; i < to; i += threads) {
+        Result unused;
+        r.crossval[static_cast<std::size_t>(i)] = computepls(d, ncomp, i, unused);
+      }
+    });
   }
+  for (int i = 1; i <= d.nmod; ++i)
+    if (ismissing(r.crossval[i])) ++r.failed;
   r.rmse = calibration::rms(d.x, r.xhat, d.nmod);
   r.rmsep = calibration::rms(d.x, r.crossval, d.nmod);
   return r;

@@ -39,15 +39,16 @@ struct Fit {
   TarrayDD allr, allu;
   TarrayD b;             // [1..ntax] taxon coefficients
   double temp_bias = 0;  // the weighted mean of the environmental values
-  TarrayD xhat;          // [1..n] fitted values of the training samples
+  TarrayD xhat;          // [1..n] fitted values of the training samples (of the fit to all only)
 };
 
 enum class Status { Ok, Singular, NoTaxonTotal };
 
-// Fits ncomp components to the modern samples train[1..n]. Singular when a component vanishes
-// against the scale of the data or the regression matrix cannot be inverted; NoTaxonTotal when a
-// taxon has no abundance in the training samples (its score is then undefined).
-Status fit(const Data& d, const TarrayI& train, int ncomp, Fit& f);
+// Fits ncomp components to the modern samples but `leftout` (0: to all of them, with their fitted
+// values). Singular when a component vanishes against the scale of the data or the regression
+// matrix cannot be inverted; NoTaxonTotal when a taxon has no abundance in the training samples
+// (its score is then undefined).
+Status fit(const Data& d, int leftout, int ncomp, Fit& f);
 // The estimate of a sample with abundances y[1..ntax]; missing when they sum to 0.
 double estimate(const Fit& f, const TarrayD& y, int ntax);
 
@@ -66,9 +67,9 @@ struct Result {
 // fails, the missing value. crossval i in 1..nmod: the estimate of modern sample i by the fit to
 // the others (missing when it cannot be made).
 double computepls(const Data& d, int ncomp, int crossval, Result& r);
-// The whole computation: the fit, the leave-one-out estimates and the two errors. keepgoing is
-// asked with the share done before every leave-one-out fit; when it answers false the result is
-// `stopped`.
+// The whole computation: the fit, the leave-one-out estimates and the two errors, the estimates on
+// the worker threads. keepgoing is asked with the share done before every block of leave-one-out
+// fits (up to a few for each thread); when it answers false the result is `stopped`.
 Result compute(const Data& d, int ncomp, const std::function<bool(double)>& keepgoing = {});
 
 // The "Reconstructions" and "Cross validation" tables of r as the calibration windows write them

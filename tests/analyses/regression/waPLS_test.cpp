@@ -3,9 +3,12 @@
 // of the environmental variable; then what cannot be computed and the refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "analyses/regression/waPLS.h"
+#include "numerics/hotloops.h"
 #include "calibrationdata.h"
 #include "regression/mat_mite.h"
 
@@ -43,15 +46,57 @@ TEST(Wapls, OneToThreeComponentsAgainstTheRReference)
     EXPECT_NEAR(r.rmse, c.rmse, 1e-10 * c.rmse);
     EXPECT_NEAR(r.rmsep, c.rmsep, 1e-10 * c.rmsep);
   }
-  // Asked before every leave-one-out fit: a yes changes nothing, a no leaves a stopped result.
+  // Asked before every block of leave-one-out fits: a yes changes nothing, a no leaves a stopped
+  // result.
   int asked = 0;
   const wapls::Result watched = wapls::compute(d, 2, [&](double) { return ++asked > 0; });
-  EXPECT_EQ(asked, kCalMod);
+  EXPECT_GE(asked, 1);
   EXPECT_FALSE(watched.stopped);
   expectvalues(watched.crossval, kWaplsLoo2, kCalMod, "loo", 2);
-  asked = 0;
-  EXPECT_TRUE(wapls::compute(d, 2, [&](double) { return ++asked < 4; }).stopped);
-  EXPECT_EQ(asked, 4);
+  EXPECT_TRUE(wapls::compute(d, 2, [](double) { return false; }).stopped);
+}
+
+// The leave-one-out estimates of many samples are the same bits on one thread and on several, and
+// a stop asked for between blocks comes at once, the shares reported rising below 1.
+TEST(Wapls, LeaveOneOutOnThreadsAsOnOne)
+{
+  // The fixture's samples 40 times and its taxa 12 times, each copy a little different, so that no
+  // two left-out fits coincide and the fits have memory to go on several threads.
+  const wapls::Data one = fixturedata();
+  const int copies = 40, widths = 12;
+  wapls::Data d;
+  d.nmod = one.nmod * copies;
+  d.ntax = one.ntax * widths;
+  d.Y = TarrayDD(1);
+  d.pal = TarrayDD(1);
+  d.x = TarrayD(1);
+  for (int c = 0; c < copies; ++c)
+    for (int i = 1; i <= one.nmod; ++i) {
+      TarrayD y(1);
+      for (int w = 0; w < widths; ++w)
+        for (int k = 1; k <= one.ntax; ++k) y.push_back(one.Y[i][k] * (1 + 0.01 * ((c * 7 + k + w) % 5)));
+      d.Y.push_back(y);
+      d.x.push_back(one.x[i] + 0.1 * c);
+    }
+  const int threads = workerthreads();
+  setworkerthreads(1);
+  const wapls::Result serial = wapls::compute(d, 2);
+  std::vector<double> shares;
+  const wapls::Result stopped = wapls::compute(d, 2, [&](double share) {
+    shares.push_back(share);
+    return shares.size() < 3;
+  });
+  setworkerthreads(4);
+  const wapls::Result threaded = wapls::compute(d, 2);
+  setworkerthreads(threads);
+  ASSERT_TRUE(serial.fitted);
+  EXPECT_EQ(threaded.crossval, serial.crossval);
+  EXPECT_EQ(threaded.rmsep, serial.rmsep);
+  EXPECT_EQ(threaded.failed, serial.failed);
+  EXPECT_TRUE(stopped.stopped);
+  ASSERT_EQ(shares.size(), 3u);
+  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+  EXPECT_LT(shares.back(), 1);
 }
 
 // The model applied to a training sample gives its fitted value, at every number of components;
