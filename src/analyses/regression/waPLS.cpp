@@ -28,7 +28,12 @@ constexpr double collinear = 1e-12;
 
 } // namespace
 
-QString readdata(const Tmyarray& sel, Data& d)
+namespace {
+
+// readdata and takedata: `row(i)` gives row i of the record, its first column the environmental
+// value, then the taxa, to be made row i of Y or pal (a missing taxon 0).
+template <class Row>
+QString readrows(const Tmyarray& sel, Data& d, Row row)
 {
   calibration::Layout l;
   const QString refused = calibration::readlayout(sel, l);
@@ -37,20 +42,24 @@ QString readdata(const Tmyarray& sel, Data& d)
   r.ntax = l.ntax;
   r.nmod = l.nmod;
   r.npal = l.npal;
-  r.Y = newmatrix(r.nmod, r.ntax);
-  r.pal = newmatrix(r.npal, r.ntax);
+  // The rows come one at a time: no row is held twice.
+  r.Y = TarrayDD(static_cast<std::size_t>(r.nmod) + 1);
+  r.pal = TarrayDD(static_cast<std::size_t>(r.npal) + 1);
+  r.Y[0] = r.pal[0] = newvector(r.ntax);
   r.x = newvector(r.nmod);
-  auto cell = [&](int i, int k) {
-    const double v = sel.arr[i][k + 1];
-    return ismissing(v) ? 0.0 : v;
+  const auto shifted = [&](int i, TarrayD& into) {
+    TarrayD v = row(i);
+    const double env = v[1];
+    v[0] = 0;
+    for (int k = 1; k <= r.ntax; ++k) v[k] = ismissing(v[k + 1]) ? 0.0 : v[k + 1];
+    v.resize(static_cast<std::size_t>(r.ntax) + 1);
+    into = std::move(v);
+    return env;
   };
   for (int i = 1; i <= r.nmod; ++i) {
-    r.x[i] = sel.arr[i][1];
+    r.x[i] = shifted(i, r.Y[i]);
     double sum = 0;
-    for (int k = 1; k <= r.ntax; ++k) {
-      r.Y[i][k] = cell(i, k);
-      sum += r.Y[i][k];
-    }
+    for (int k = 1; k <= r.ntax; ++k) sum += r.Y[i][k];
     if (sum == 0) return QStringLiteral("Row %1 has zero total").arg(sel.rownames.value(i - 1));
   }
   for (int k = 1; k <= r.ntax; ++k) {
@@ -58,10 +67,23 @@ QString readdata(const Tmyarray& sel, Data& d)
     for (int i = 1; i <= r.nmod; ++i) sum += r.Y[i][k];
     if (sum == 0) return QStringLiteral("Column %1 has zero total").arg(sel.colnames.value(k));
   }
-  for (int i = 1; i <= r.npal; ++i)
-    for (int k = 1; k <= r.ntax; ++k) r.pal[i][k] = cell(r.nmod + i, k);
+  for (int i = 1; i <= r.npal; ++i) shifted(r.nmod + i, r.pal[i]);
   d = std::move(r);
   return {};
+}
+
+} // namespace
+
+QString readdata(const Tmyarray& sel, Data& d)
+{
+  return readrows(sel, d, [&sel](int i) { return sel.arr[static_cast<std::size_t>(i)]; });
+}
+
+QString takedata(Tmyarray& sel, Data& d)
+{
+  const QString refused = readrows(sel, d, [&sel](int i) { return std::move(sel.arr[static_cast<std::size_t>(i)]); });
+  sel.arr = TarrayDD();
+  return refused;
 }
 
 Status fit(const Data& d, int leftout, int ncomp, Fit& f)

@@ -28,6 +28,8 @@ struct Data {
 // The refusal for the user (the layout's, a modern row or a taxon column with zero total over the
 // modern rows), or empty when d holds the data.
 QString readdata(const Tmyarray& sel, Data& d);
+// The same taking the record's numbers into d, without a copy: the record keeps its names alone.
+QString takedata(Tmyarray& sel, Data& d);
 
 // One fitted model.
 struct Fit {

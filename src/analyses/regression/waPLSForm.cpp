@@ -97,10 +97,9 @@ void TwaPLSForm::start(std::shared_ptr<const wapls::Data> held, std::shared_ptr<
     if (!data) {
       if (!read->read(*sheet, selection)) return {};
       auto got = std::make_shared<wapls::Data>();
-      const QString refused = wapls::readdata(*read->arr, *got);
+      // The data take the numbers: the window keeps the record's names, symbols and groups alone.
+      const QString refused = wapls::takedata(*read->arr, *got);
       if (!refused.isEmpty()) return context.refuse(refused);
-      // The data hold the numbers: the window keeps the record's names, symbols and groups alone.
-      read->arr->arr = TarrayDD();
       data = got;
       sel = read->arr;
     }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 #include "analyses/regression/waPLS.h"
@@ -213,7 +214,22 @@ TEST(Wapls, MissingCellsCountAsAbsentAndTheRefusals)
   for (const Case& c : cases) {
     wapls::Data d;
     EXPECT_EQ(wapls::readdata(calibrationselection(c.data, c.cols), d), c.message);
+    Tmyarray taken = calibrationselection(c.data, c.cols);
+    EXPECT_EQ(wapls::takedata(taken, d), c.message);
   }
+
+  // Taking the record's numbers gives the data reading them gives, missing cells too, and leaves
+  // the record its names.
+  Tmyarray sel = calibrationselection(rows, w);
+  const wapls::Data read = fixturedata(rows);
+  wapls::Data taken;
+  ASSERT_EQ(wapls::takedata(sel, taken), QString());
+  EXPECT_EQ(taken.Y, read.Y);
+  EXPECT_EQ(taken.pal, read.pal);
+  EXPECT_EQ(taken.x, read.x);
+  EXPECT_EQ(std::make_tuple(taken.ntax, taken.nmod, taken.npal), std::make_tuple(read.ntax, read.nmod, read.npal));
+  EXPECT_TRUE(sel.arr.empty());
+  EXPECT_EQ(sel.rownames.size(), kCalMod + kCalPal);
 }
 
 } // namespace
