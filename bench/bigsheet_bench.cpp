@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -347,14 +348,21 @@ const std::vector<std::pair<const char*, const char*>>& notrun()
   return all;
 }
 
+constexpr int numbercols = 10;
+
+// The group columns before the numbers.
+int leadcols(Layout layout)
+{
+  return layout == Layout::Groups2 || layout == Layout::Groups3 || layout == Layout::Blocks ? 1
+         : layout == Layout::Crossed || layout == Layout::Unreplicated                     ? 2
+                                                                                           : 0;
+}
+
 // Rows 3.. of the layout's columns from column 4 (named c1.., a group column marked in row 1),
 // written straight into the sheet's grid and selected; the number of columns.
 int fillmembersheet(TmainForm& m, Layout layout, int rows)
 {
-  constexpr int numbercols = 10;
-  const int lead = layout == Layout::Groups2 || layout == Layout::Groups3 || layout == Layout::Blocks ? 1
-                   : layout == Layout::Crossed || layout == Layout::Unreplicated                     ? 2
-                                                                                                     : 0;
+  const int lead = leadcols(layout);
   const int cols = lead + numbercols;
   SheetGrid g(rows + 3, cols + 5);
   for (int c = 0; c < cols; ++c) {
@@ -396,6 +404,8 @@ int fillmembersheet(TmainForm& m, Layout layout, int rows)
 // matrix is between all rows (distances, clustering, PCoA, NMDS, the ANOSIM tests...), whose peak
 // is given over the numbers it reads and over those and its n x n matrix of doubles (8 n^2 bytes);
 // a window whose time grows as the square of the rows but not its memory has rows of its own.
+// Each window then runs twice on 100 rows: what it takes there is its own (widgets, pictures, its
+// threads' allocator pools), and its peaks are also given beyond that.
 // The numbers read are 8 bytes a selected cell (group columns included). A window still busy after a minute is
 // stopped and reported. A window of the menu neither in members() nor in notrun() ends the
 // benchmark with an error naming it; QARN_BIGSHEET_ONLY (items by name, "MenuItem" left out or
@@ -404,7 +414,7 @@ void BM_multivariate(benchmark::State& state)
 {
   // QARN_BIGSHEET_ROWS runs the windows linear in the rows on a sheet of that many instead.
   const char* rowsvar = std::getenv("QARN_BIGSHEET_ROWS");
-  const int tall = rowsvar && std::atoi(rowsvar) > 0 ? std::atoi(rowsvar) : static_cast<int>(state.range(0)), square = 2000;
+  const int tall = rowsvar && std::atoi(rowsvar) > 0 ? std::atoi(rowsvar) : static_cast<int>(state.range(0)), square = 2000, small = 100;
   constexpr qint64 limit = 60000;
   TmainForm* m = wholenumberwindow("bigsheet_bench", 10, 2);
   auto owned = std::make_unique<SaveDialogs>(QString());
@@ -428,8 +438,8 @@ void BM_multivariate(benchmark::State& state)
     QStringList missing, faults;
     std::set<QString> inmenu;
     // The higher peak of the two runs of each window over what it reads (with its matrix where it
-    // has one between all rows).
-    std::vector<std::pair<std::string, double>> peaks;
+    // has one between all rows), and the same beyond the window's own.
+    std::vector<std::pair<std::string, double>> peaks, peaksbeyond;
     for (const MenuEntry& e : menuentries()) {
       const QString item = QString::fromLatin1(e.field);
       if (!QString::fromLatin1(e.path).startsWith(QLatin1String("Multivariate>"))) continue;
@@ -446,73 +456,94 @@ void BM_multivariate(benchmark::State& state)
       }
       if (!wanted(item)) continue;
       const int rows = member->rows > 0 ? member->rows : member->square ? square : tall;
-      const int cols = fillmembersheet(*m, member->layout, rows);
-      const double read = 8.0 * rows * cols, matrix = 8.0 * rows * rows;
       dialogs->answer = member->answer;
-      double highest = 0;
-      for (int again = 0; again < 2; ++again) {
-        dialogs->said.clear();
-        QElapsedTimer clock;
-        bool overdue = false, nobutton = false;
-        const Run run = timed([&] {
-          clock.start();
-          if (auto* a = m->findChild<QAction*>(item)) a->trigger();
-          if (!member->button) return;
-          QAbstractButton* b = openwindow() ? openwindow()->findChild<QAbstractButton*>(QString::fromLatin1(member->button)) : nullptr;
-          if (b) b->click();
-          else nobutton = true;
-        }, [&] {
-          bool busy = false;
-          for (QWidget* w : openforms())
-            if (auto* f = qobject_cast<AnalysisForm*>(w); f && f->busy()) {
-              busy = true;
-              if (clock.elapsed() > limit) {
-                overdue = true;
-                f->canceltask();
+      // The two runs on `n` rows; their peaks, and the line of each with its figures where `report`.
+      const auto tworuns = [&](int n, bool report) {
+        const int cols = fillmembersheet(*m, member->layout, n);
+        const double read = 8.0 * n * cols, matrix = 8.0 * n * n;
+        std::array<double, 2> peak{};
+        for (int again = 0; again < 2; ++again) {
+          dialogs->said.clear();
+          QElapsedTimer clock;
+          bool overdue = false, nobutton = false;
+          const Run run = timed([&] {
+            clock.start();
+            if (auto* a = m->findChild<QAction*>(item)) a->trigger();
+            if (!member->button) return;
+            QAbstractButton* b = openwindow() ? openwindow()->findChild<QAbstractButton*>(QString::fromLatin1(member->button)) : nullptr;
+            if (b) b->click();
+            else nobutton = true;
+          }, [&] {
+            bool busy = false;
+            for (QWidget* w : openforms())
+              if (auto* f = qobject_cast<AnalysisForm*>(w); f && f->busy()) {
+                busy = true;
+                if (clock.elapsed() > limit) {
+                  overdue = true;
+                  f->canceltask();
+                }
               }
-            }
-          return busy;
-        });
-        highest = std::max(highest, run.peak);
-        const std::string key = std::string(e.field) + (again ? "_2" : "_1");
-        state.counters[key + "_hold"] = run.hold;
-        state.counters[key + "_peakx"] = run.peak / read;
-        std::string line = std::to_string(rows) + "x" + std::to_string(cols) + " " + e.field + " run " + std::to_string(again + 1);
-        char figures[256];
-        std::snprintf(figures, sizeof figures, ": hold %.3f s, all %.3f s, peak +%.0f MB (%.2f x the numbers", run.hold, run.seconds,
-                      run.peak / 1e6, run.peak / read);
-        line += figures;
-        if (member->square) {
-          std::snprintf(figures, sizeof figures, ", %.2f x the numbers and the %d x %d matrix", run.peak / (read + matrix), rows, rows);
+            return busy;
+          });
+          peak[static_cast<std::size_t>(again)] = run.peak;
+          QString fault;
+          if (nobutton) fault = QStringLiteral("no button %1").arg(QString::fromLatin1(member->button));
+          else if (overdue) fault = QStringLiteral("still busy after %1 s, stopped").arg(limit / 1000);
+          else if (!openwindow()) fault = QStringLiteral("no window open");
+          if (!fault.isEmpty()) faults << item + QStringLiteral(" on %1 rows: ").arg(n) + fault;
+          if (!report) continue;
+          const std::string key = std::string(e.field) + (again ? "_2" : "_1");
+          state.counters[key + "_hold"] = run.hold;
+          state.counters[key + "_peakx"] = run.peak / read;
+          std::string line = std::to_string(n) + "x" + std::to_string(cols) + " " + e.field + " run " + std::to_string(again + 1);
+          char figures[256];
+          std::snprintf(figures, sizeof figures, ": hold %.3f s, all %.3f s, peak +%.0f MB (%.2f x the numbers", run.hold, run.seconds,
+                        run.peak / 1e6, run.peak / read);
           line += figures;
+          if (member->square) {
+            std::snprintf(figures, sizeof figures, ", %.2f x the numbers and the %d x %d matrix", run.peak / (read + matrix), n, n);
+            line += figures;
+          }
+          std::snprintf(figures, sizeof figures, "), %lld graphs drawn on the UI thread", run.passes);
+          line += figures;
+          if (!dialogs->said.isEmpty()) line += "; said: " + dialogs->said.join(QStringLiteral("; ")).left(200).toStdString();
+          if (!fault.isEmpty()) line += "; " + fault.toStdString();
+          std::fprintf(stderr, "%s\n", line.c_str());
         }
-        std::snprintf(figures, sizeof figures, "), %lld graphs drawn on the UI thread", run.passes);
-        line += figures;
-        QString fault;
-        if (nobutton) fault = QStringLiteral("no button %1").arg(QString::fromLatin1(member->button));
-        else if (overdue) fault = QStringLiteral("still busy after %1 s, stopped").arg(limit / 1000);
-        else if (!openwindow()) fault = QStringLiteral("no window open");
-        if (!dialogs->said.isEmpty()) line += "; said: " + dialogs->said.join(QStringLiteral("; ")).left(200).toStdString();
-        if (!fault.isEmpty()) {
-          line += "; " + fault.toStdString();
-          faults << item + QStringLiteral(": ") + fault;
-        }
-        std::fprintf(stderr, "%s\n", line.c_str());
+        closewindows(m);
+        return peak;
+      };
+      // What the window takes whatever it reads (its widgets, its pictures, the allocator's pools
+      // of its threads), from its two runs on a sheet of a hundred rows: where a window's time
+      // keeps it to a small sheet, this is a good part of its peak. They come after the measured
+      // runs, whose first is the window's first in the program.
+      const std::array<double, 2> peak = tworuns(rows, true);
+      const std::array<double, 2> own = tworuns(small, false);
+      const double read = 8.0 * rows * (leadcols(member->layout) + numbercols);
+      const double whole = member->square ? read + 8.0 * rows * rows : read;
+      double highest = 0, beyond = 0;
+      for (std::size_t k = 0; k < 2; ++k) {
+        highest = std::max(highest, peak[k]);
+        beyond = std::max(beyond, peak[k] - own[k]);
       }
+      std::fprintf(stderr, "%s: the window's own (two runs on %d rows) +%.1f / +%.1f MB; beyond it %.2f x what it reads\n", e.field, small,
+                   own[0] / 1e6, own[1] / 1e6, beyond / whole);
+      peaksbeyond.emplace_back(e.field, beyond / whole);
       dialogs->answer = nullptr;
-      peaks.emplace_back(e.field, highest / (member->square ? read + matrix : read));
-      closewindows(m);
+      peaks.emplace_back(e.field, highest / whole);
     }
-    for (const double above : {6.0, 4.0}) {
-      std::string list;
-      for (const auto& [item, x] : peaks)
-        if (x > above) {
-          char figure[32];
-          std::snprintf(figure, sizeof figure, " %.2f", x);
-          list += (list.empty() ? " " : ", ") + item + figure;
-        }
-      std::fprintf(stderr, "Peak above %.0f x what it reads (with its matrix between all rows):%s\n", above, list.empty() ? " none" : list.c_str());
-    }
+    for (const auto* figures : {&peaks, &peaksbeyond})
+      for (const double above : {6.0, 4.0}) {
+        std::string list;
+        for (const auto& [item, x] : *figures)
+          if (x > above) {
+            char figure[32];
+            std::snprintf(figure, sizeof figure, " %.2f", x);
+            list += (list.empty() ? " " : ", ") + item + figure;
+          }
+        std::fprintf(stderr, "Peak%s above %.0f x what it reads (with its matrix between all rows):%s\n",
+                     figures == &peaks ? "" : " beyond the window's own", above, list.empty() ? " none" : list.c_str());
+      }
     for (const Member& x : members())
       if (!inmenu.count(QString::fromLatin1(x.item))) missing << QString::fromLatin1(x.item) + QStringLiteral(" (not in the menu)");
     for (const auto& x : notrun())
