@@ -8,12 +8,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <exception>
+#include <limits>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
+#endif
+#if defined(__linux__)
+#include <sys/mman.h>
 #endif
 
 #include "analyses/ordination/pco.h"
@@ -23,7 +28,6 @@
 #include "numerics/hotloops.h"
 #include "numerics/linsolve.h"
 #include "numerics/numbers.h"
-#include "numerics/radixsort.h"
 #include "numerics/random.h"
 #include "numerics/threadcontext.h"
 #include "workbench/cellgrid.h"
@@ -32,6 +36,104 @@
 namespace nmds {
 
 namespace {
+
+// SPSORT's passes over IPERM[1..NN], which holds the items to order (the indices 1..NN for
+// SPSORT itself), by their values X(item). The value of the central element is taken once each
+// time it changes. `stop` is asked every 65,536 segments and exchanges; false when it said so.
+template <class Item, class Value, class Stop>
+bool spsortpasses(Item* IPERM, int NN, const Value& X, const Stop& stop)
+{
+  // The pending segments: the larger part is stacked, so the depth stays below log2(N) + 1.
+  std::array<int, 64> IL{}, IU{};
+  int M = 1, I = 1, J = NN, K = 0, L = 0, IJ = 0;
+  Item LM{}, LMT{};
+  double XLM = 0;
+  double R = 0.375;
+  unsigned ticks = 0;
+  const auto tick = [&] { return (++ticks & 0xFFFFu) == 0 && stop(); };
+
+L30:
+  if (I == J) goto L80;
+  if (R <= 0.5898437)
+    R = R + 3.90625e-2;
+  else
+    R = R - 0.21875;
+
+L40:
+  if (tick()) return false;
+  K = I;
+  // A central element, saved in LM.
+  IJ = I + static_cast<int>((J - I) * R);
+  LM = IPERM[IJ];
+  XLM = X(LM);
+  if (const double XI = X(IPERM[I]); XI > XLM) {
+    IPERM[IJ] = IPERM[I];
+    IPERM[I] = LM;
+    LM = IPERM[IJ];
+    XLM = XI;
+  }
+  L = J;
+  if (const double XJ = X(IPERM[J]); XJ < XLM) {
+    IPERM[IJ] = IPERM[J];
+    IPERM[J] = LM;
+    LM = IPERM[IJ];
+    XLM = XJ;
+    if (const double XI = X(IPERM[I]); XI > XLM) {
+      IPERM[IJ] = IPERM[I];
+      IPERM[I] = LM;
+      LM = IPERM[IJ];
+      XLM = XI;
+    }
+  }
+  goto L60;
+L50:
+  if (tick()) return false;
+  LMT = IPERM[L];
+  IPERM[L] = IPERM[K];
+  IPERM[K] = LMT;
+L60:
+  L = L - 1;
+  if (X(IPERM[L]) > XLM) goto L60;
+L70:
+  K = K + 1;
+  if (X(IPERM[K]) < XLM) goto L70;
+  if (K <= L) goto L50;
+  if (L - I > J - K) {
+    IL[M] = I;
+    IU[M] = L;
+    I = K;
+    M = M + 1;
+  } else {
+    IL[M] = K;
+    IU[M] = J;
+    J = L;
+    M = M + 1;
+  }
+  goto L90;
+
+L80:
+  M = M - 1;
+  if (M == 0) return true;
+  I = IL[M];
+  J = IU[M];
+L90:
+  if (J - I >= 1) goto L40;
+  if (I == 1) goto L30;
+  I = I - 1;
+L100:
+  I = I + 1;
+  if (I == J) goto L80;
+  LM = IPERM[I + 1];
+  XLM = X(LM);
+  if (X(IPERM[I]) <= XLM) goto L100;
+  K = I;
+L110:
+  IPERM[K + 1] = IPERM[K];
+  K = K - 1;
+  if (XLM < X(IPERM[K])) goto L110;
+  IPERM[K + 1] = LM;
+  goto L100;
+}
 
 // SPSORT on X[1..N] and IPERM[1..N] wherever they are held.
 void spsort(double* X, int N, int* IPERM, int KFLAG, int& IER)
@@ -51,88 +153,7 @@ void spsort(double* X, int N, int* IPERM, int KFLAG, int& IER)
   if (NN == 1) return;
   if (KFLAG <= -1)
     for (int I = 1; I <= NN; ++I) X[I] = -X[I];
-
-  // The pending segments: the larger part is stacked, so the depth stays below log2(N) + 1.
-  std::array<int, 64> IL{}, IU{};
-  int M = 1, I = 1, J = NN, K = 0, L = 0, IJ = 0, LM = 0, LMT = 0;
-  double R = 0.375;
-
-L30:
-  if (I == J) goto L80;
-  if (R <= 0.5898437)
-    R = R + 3.90625e-2;
-  else
-    R = R - 0.21875;
-
-L40:
-  K = I;
-  // A central element, saved in LM.
-  IJ = I + static_cast<int>((J - I) * R);
-  LM = IPERM[IJ];
-  if (X[IPERM[I]] > X[LM]) {
-    IPERM[IJ] = IPERM[I];
-    IPERM[I] = LM;
-    LM = IPERM[IJ];
-  }
-  L = J;
-  if (X[IPERM[J]] < X[LM]) {
-    IPERM[IJ] = IPERM[J];
-    IPERM[J] = LM;
-    LM = IPERM[IJ];
-    if (X[IPERM[I]] > X[LM]) {
-      IPERM[IJ] = IPERM[I];
-      IPERM[I] = LM;
-      LM = IPERM[IJ];
-    }
-  }
-  goto L60;
-L50:
-  LMT = IPERM[L];
-  IPERM[L] = IPERM[K];
-  IPERM[K] = LMT;
-L60:
-  L = L - 1;
-  if (X[IPERM[L]] > X[LM]) goto L60;
-L70:
-  K = K + 1;
-  if (X[IPERM[K]] < X[LM]) goto L70;
-  if (K <= L) goto L50;
-  if (L - I > J - K) {
-    IL[M] = I;
-    IU[M] = L;
-    I = K;
-    M = M + 1;
-  } else {
-    IL[M] = K;
-    IU[M] = J;
-    J = L;
-    M = M + 1;
-  }
-  goto L90;
-
-L80:
-  M = M - 1;
-  if (M == 0) goto L120;
-  I = IL[M];
-  J = IU[M];
-L90:
-  if (J - I >= 1) goto L40;
-  if (I == 1) goto L30;
-  I = I - 1;
-L100:
-  I = I + 1;
-  if (I == J) goto L80;
-  LM = IPERM[I + 1];
-  if (X[IPERM[I]] <= X[LM]) goto L100;
-  K = I;
-L110:
-  IPERM[K + 1] = IPERM[K];
-  K = K - 1;
-  if (X[LM] < X[IPERM[K]]) goto L110;
-  IPERM[K + 1] = LM;
-  goto L100;
-
-L120:
+  spsortpasses(IPERM, NN, [X](int i) { return X[i]; }, [] { return false; });
   if (KFLAG <= -1)
     for (int i = 1; i <= NN; ++i) X[i] = -X[i];
   if (KK == 2) {
@@ -160,122 +181,490 @@ void SPSORT(TarrayD& X, int N, TarrayI& IPERM, int KFLAG, int& IER) { spsort(X.d
 
 namespace {
 
-// Arrays of one value per pair, left uninitialised and held in large pages: with millions of
-// pairs, zeroing fresh memory page by page costs more than a whole iteration.
-struct FreeLarge {
-  void operator()(void* p) const { freelargememory(p); }
-};
-template <class T>
-using Block = std::unique_ptr<T[], FreeLarge>;
-template <class T>
-Block<T> block(std::size_t count)
-{
-  return Block<T>(static_cast<T*>(largememory(count * sizeof(T))));
-}
-
-// The ranking of the pair distances: a least-significant-digit radix sort of the items
-// (key << 32 | index) by a 27-bit key proportional to the value (three passes of 9 bits: few
-// enough places to write to for the cache and the address translation to keep up with), then,
-// where neighbours share a key, their values sorted by insertion. Values that tie exactly leave
-// their order to SPSORT.
-constexpr int digitbits = 9, digits = 1 << digitbits, passes = 3;
-constexpr double keymax = (1 << (passes * digitbits)) - 1;
-
-// Keys of the values X[u], u in [u0, u1), into items[u - 1]; the counts of every digit of them
-// added to hist (passes x digits).
-void makekeys(const double* X, double scale, std::size_t u0, std::size_t u1, std::uint64_t* items, std::uint32_t* hist)
-{
-  for (std::size_t u = u0; u < u1; ++u) {
-    const auto key = static_cast<std::uint64_t>(std::min(X[u] * scale, keymax));
-    items[u - 1] = key << 32 | u;
-    for (int pass = 0; pass < passes; ++pass) ++hist[pass * digits + ((key >> (pass * digitbits)) & (digits - 1))];
-  }
-}
-
-// The N items into their places by the digit of the pass, after the items of smaller digits (the
-// counts of that digit in hist), keeping the order of equal digits; false when `cancelled`, asked
-// every million items, said so.
-bool scatter(const std::uint64_t* src, std::size_t N, int pass, const std::uint32_t* hist, std::uint32_t* offset,
-             std::uint64_t* dst, const std::function<bool()>& cancelled)
-{
-  const int shift = 32 + pass * digitbits;
-  std::uint32_t sum = 0;
-  for (int b = 0; b < digits; ++b) {
-    offset[b] = sum;
-    sum += hist[pass * digits + b];
-  }
-  for (std::size_t i0 = 0; i0 < N; i0 += std::size_t(1) << 20) {
-    if (cancelled && cancelled()) return false;
-    const std::size_t i1 = std::min(N, i0 + (std::size_t(1) << 20));
-    for (std::size_t i = i0; i < i1; ++i) dst[offset[(src[i] >> shift) & (digits - 1)]++] = src[i];
-  }
-  return true;
-}
-
-// The N items sorted by their keys, from a (whose keys and counts makekeys gave) back into a;
-// false when `cancelled` said so.
-bool radixpasses(Block<std::uint64_t>& a, Block<std::uint64_t>& b, std::size_t N, const std::uint32_t* hist,
-                 std::uint32_t* offset, const std::function<bool()>& cancelled = {})
-{
-  for (int pass = 0; pass < passes; ++pass) {
-    if (!scatter(a.get(), N, pass, hist, offset, b.get(), cancelled)) return false;
-    a.swap(b);
-  }
-  return true;
-}
-
-// The N sorted items into IPERM[1..N], neighbours of one key put in the order of their values,
-// and each item's position into rank[index] where rank is given; false when two values tie.
-bool resolve(const std::uint64_t* items, const double* X, std::size_t N, int* IPERM, int* rank,
-             std::vector<std::pair<double, int>>& run)
-{
-  auto key = [&](std::size_t p) { return items[p - 1] >> 32; };
-  const std::size_t p0 = 1, p1 = N + 1;
-  bool distinct = true;
-  for (std::size_t p = p0; p < p1;) {
-    std::size_t e = p + 1;
-    while (e < p1 && key(e) == key(p)) ++e;
-    if (e == p + 1) {
-      IPERM[p] = static_cast<int>(items[p - 1] & 0xFFFFFFFFu);
-    } else {
-      run.clear();
-      for (std::size_t q = p; q < e; ++q) {
-        const int u = static_cast<int>(items[q - 1] & 0xFFFFFFFFu);
-        run.emplace_back(X[u], u);
-      }
-      if (run.size() > 32) {
-        // Many values to one key (a few far from the rest): the order of exact ties does not
-        // matter here, it is left to SPSORT.
-        std::sort(run.begin(), run.end());
-      } else {
-        for (std::size_t i = 1; i < run.size(); ++i) {
-          const auto x = run[i];
-          std::size_t k = i;
-          for (; k > 0 && run[k - 1].first > x.first; --k) run[k] = run[k - 1];
-          run[k] = x;
-        }
-      }
-      for (std::size_t i = 0; i < run.size(); ++i) {
-        if (i > 0 && run[i].first == run[i - 1].first) distinct = false;
-        IPERM[p + i] = run[i].second;
-      }
-    }
-    p = e;
-  }
-  if (rank)
-    for (std::size_t p = p0; p < p1; ++p) rank[IPERM[p]] = static_cast<int>(p);
-  return distinct;
-}
-
-// Buffers of the ranking, kept across the iterations of a run.
-struct SortWork {
-  explicit SortWork(std::size_t n)
-      : a(block<std::uint64_t>(n)), b(block<std::uint64_t>(n)), hist(static_cast<std::size_t>(passes) * digits), offset(digits)
+// The arrays of one sort, in one mapping of their own: a run's memory goes back to the system
+// when the run ends, whichever thread held it, and is not kept in the allocator's pool of that
+// thread for a computation that never runs there again.
+class Storage {
+public:
+  explicit Storage(std::size_t bytes) : size(std::max<std::size_t>(bytes, 1))
   {
+#if defined(__linux__)
+    void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) throw std::bad_alloc();
+    if (size >= (std::size_t(4) << 20)) madvise(p, size, MADV_HUGEPAGE);
+    base = static_cast<char*>(p);
+#else
+    base = static_cast<char*>(largememory(size));
+#endif
   }
-  Block<std::uint64_t> a, b;
-  std::vector<std::uint32_t> hist, offset;
-  std::vector<std::pair<double, int>> run;
+  ~Storage()
+  {
+#if defined(__linux__)
+    munmap(base, size);
+#else
+    freelargememory(base);
+#endif
+  }
+  Storage(const Storage&) = delete;
+  Storage& operator=(const Storage&) = delete;
+  // The next count elements of type T, aligned to 64 bytes.
+  template <class T>
+  T* take(std::size_t count)
+  {
+    used = (used + 63) / 64 * 64;
+    T* p = reinterpret_cast<T*>(base + used);
+    used += count * sizeof(T);
+    return p;
+  }
+private:
+  std::size_t size, used = 0;
+  char* base = nullptr;
+};
+
+// The pairs (j, k), 0 <= j < k < M, in pair order (j ascending, then k), numbered from 1. The
+// sorts move them as items j << 16 | k, from which a distance is found without a table; k fits
+// in 16 bits while the pairs can be counted in an int.
+struct Pairs {
+  explicit Pairs(int M) : start(static_cast<std::size_t>(std::max(M, 0)) + 1, 1)
+  {
+    for (std::size_t j = 1; j < start.size(); ++j) start[j] = start[j - 1] + (start.size() - 1 - j);
+  }
+  static std::uint32_t item(std::size_t j, std::size_t k) { return static_cast<std::uint32_t>(j << 16 | k); }
+  // The number of the pair of `item`.
+  std::size_t index(std::uint32_t item) const
+  {
+    const std::size_t j = item >> 16;
+    return start.data()[j] + (item & 0xFFFFu) - j - 1;
+  }
+  std::vector<std::size_t> start; // [j]: the number of the pair (j, j + 1)
+};
+
+// a before b in ascending order, NaN last: an order even where values are not numbers.
+bool before(double a, double b) { return a < b || (a == a && b != b); }
+
+// Where a sort need not tell anything of the positions it fills.
+struct Unseen {
+  std::uint32_t tag(std::uint32_t) const { return 0; }
+  void reset() const {}
+  void operator()(std::size_t, std::uint32_t) const {}
+  void operator()(std::size_t, std::uint32_t, std::uint32_t) const {}
+};
+
+// A sort of items by their values that holds one 32-bit item per value: a pass counts the
+// values in cells of their range, the cells are gathered into buckets of a few thousand items,
+// and a second pass puts every item into its bucket, its value computed again (the distances of a
+// configuration cost less to compute than to keep). Each bucket is then sorted on its own, by
+// its values brought to integers over its own range and two passes of a radix sort. A cell of
+// more items than a bucket holds (values crowded into a small part of the range) is taken apart
+// the same way over its own range, its items found again by a pass over all values.
+//
+// A source gives rows(), rowlength() and row(r, scratch, n, first): the n keys of row r (those
+// of items first, first + 1, ...), in the scratch (rowlength() long) or where they are held; the
+// key of an item by source(item), the same bits whichever way; and same(a, b): whether keys a <= b
+// stand for equal values (the keys order the values, but may tell apart some that are equal).
+// A sort that ends Sorted has shown `seen` every position with the item it holds (after a
+// reset() where it began again): seen(position, item), or seen(position, item, seen.tag(item))
+// with the tag looked up while the item was read, where the wait for it is hidden by other work.
+class Sorter {
+public:
+  enum Outcome { Sorted, Tied, Stopped };
+
+  explicit Sorter(std::size_t n)
+      : size(n), capacity(std::min(n, std::max<std::size_t>(4096, n / 256))),
+        cellcount(static_cast<std::uint32_t>(std::clamp<std::size_t>(n / 16, 1, std::size_t(1) << 24))),
+        digit(std::max<std::uint32_t>(1, (bitsfor(capacity) + 5) / 2)), storage(bytes(n, capacity, cellcount, digit))
+  {
+    items = storage.take<std::uint32_t>(n + 1);
+    counts = storage.take<std::uint32_t>(cellcount);
+    values = storage.take<double>(capacity);
+    sorted = storage.take<double>(capacity);
+    local = storage.take<std::uint32_t>(capacity);
+    placed = storage.take<std::uint32_t>(capacity);
+    tags = storage.take<std::uint32_t>(capacity);
+    placedtags = storage.take<std::uint32_t>(capacity);
+    keys = storage.take<std::uint64_t>(capacity);
+    keys2 = storage.take<std::uint64_t>(capacity);
+    histogram = storage.take<std::uint32_t>(std::size_t(2) << digit);
+  }
+  // The items in ascending order of their values, in order()[1..n].
+  std::uint32_t* order() { return items; }
+  // Sorts the n items of `s`, whose values lie in [low, high]. Tied when two values are equal
+  // (then left in some order) unless `ties` allows them, Stopped when `stop` (asked about every
+  // million values) said so.
+  template <class Source, class Stop, class Seen = Unseen>
+  Outcome sort(const Source& s, double low, double high, bool ties, const Stop& stop, const Seen& seen = {});
+
+private:
+  static std::uint32_t bitsfor(std::size_t n)
+  {
+    std::uint32_t b = 0;
+    while ((std::size_t(1) << b) < n) ++b;
+    return b;
+  }
+  static std::size_t bytes(std::size_t n, std::size_t capacity, std::uint32_t cells, std::uint32_t digit)
+  {
+    const std::size_t pad = 64;
+    return (n + 1) * 4 + pad + cells * 4 + pad + capacity * (8 + 8 + 4 + 4 + 4 + 4 + 8 + 8) + 8 * pad + (std::size_t(8) << digit) + pad;
+  }
+  // Cells of a range: cell(v) = (v / 2 - half) * scale, within 0..top; NaN goes to the top.
+  // Halves, so that a range of any finite values has a finite width.
+  struct Level {
+    double half = 0, scale = 0;
+    std::uint32_t top = 0, cell = 0; // cell: the one taken apart, where the level is in the chain
+  };
+  static Level level(double low, double high, std::uint32_t cells)
+  {
+    return {low * 0.5, cells / (high * 0.5 - low * 0.5), cells - 1, 0};
+  }
+  [[gnu::always_inline]] static std::uint32_t cellof(double v, const Level& l)
+  {
+    const double c = (v * 0.5 - l.half) * l.scale, top = l.top;
+    const double below = c < top ? c : top;
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(below > 0 ? below : 0));
+  }
+  struct Bucket {
+    std::size_t begin, n;
+    std::uint32_t cell;
+    bool crowded; // a single cell of more than `capacity` items
+  };
+  // The cells (counts[0..cells)) gathered into buckets from position `begin` on; counts[c]
+  // becomes the bucket of cell c.
+  std::vector<Bucket> gather(std::uint32_t cells, std::size_t begin)
+  {
+    std::vector<Bucket> out;
+    bool open = false;
+    for (std::uint32_t c = 0; c < cells; ++c) {
+      const std::size_t n = counts[c];
+      if (n > capacity) {
+        out.push_back({begin, n, c, true});
+        open = false;
+      } else {
+        if (!open || out.back().n + n > capacity) out.push_back({begin, 0, c, false});
+        open = true;
+        out.back().n += n;
+      }
+      counts[c] = static_cast<std::uint32_t>(out.size() - 1);
+      begin += n;
+    }
+    return out;
+  }
+  // f(first, values, n) for every row of `s` in order: the values of items first, first + 1, ...;
+  // false when `stop` said so.
+  template <class Source, class Stop, class F>
+  bool eachrow(const Source& s, const Stop& stop, const F& f)
+  {
+    std::size_t since = std::size_t(1) << 20;
+    if (scratch.size() < s.rowlength()) scratch.resize(s.rowlength());
+    for (std::size_t r = 0; r < s.rows(); ++r) {
+      std::size_t n = 0;
+      std::uint32_t first = 0;
+      const double* v = s.row(r, scratch.data(), n, first);
+      if (since >= (std::size_t(1) << 20)) {
+        if (stop()) return false;
+        since = 0;
+      }
+      since += n;
+      f(first, v, n);
+    }
+    return true;
+  }
+  // f(item, value) for every item of `s` in row order; false when `stop` said so.
+  template <class Source, class Stop, class F>
+  bool each(const Source& s, const Stop& stop, const F& f)
+  {
+    return eachrow(s, stop, [&](std::uint32_t first, const double* v, std::size_t n) {
+      for (std::size_t q = 0; q < n; ++q) f(static_cast<std::uint32_t>(first + q), v[q]);
+    });
+  }
+  // The cells of a row's values at level l, into cellrow.
+  std::uint32_t* cellsof(const double* v, std::size_t n, const Level& l)
+  {
+    if (cellrow.size() < n) cellrow.resize(n);
+    std::uint32_t* c = cellrow.data();
+    for (std::size_t q = 0; q < n; ++q) c[q] = cellof(v[q], l);
+    return c;
+  }
+  template <class Source, class Stop, class Seen>
+  Outcome buckets(const Source& s, const std::vector<Bucket>& list, bool ties, const Stop& stop, const Seen& seen,
+                  std::size_t& since);
+  template <class Source, class Stop, class Seen>
+  Outcome crowded(const Source& s, const Bucket& b, bool ties, const Stop& stop, const Seen& seen, std::size_t& since);
+  template <class Source, class Seen>
+  Outcome alone(const Source& s, std::size_t begin, std::size_t n, bool ties, const Seen& seen);
+  template <class Source, class Stop, class Seen>
+  Outcome plainly(const Source& s, std::size_t begin, std::size_t n, bool ties, const Stop& stop, const Seen& seen);
+
+  std::size_t size, capacity;
+  std::uint32_t cellcount, digit;
+  Storage storage;
+  std::uint32_t* items = nullptr;  // [1..size]
+  std::uint32_t* counts = nullptr; // [cellcount]
+  // The bucket sorted alone: its values and items, in the order found and sorted, and the keys
+  // (integer value << 32 | place found) of the radix passes with their two histograms.
+  double *values = nullptr, *sorted = nullptr;
+  std::uint32_t *local = nullptr, *placed = nullptr, *tags = nullptr, *placedtags = nullptr;
+  std::uint64_t *keys = nullptr, *keys2 = nullptr;
+  std::uint32_t* histogram = nullptr;
+  std::vector<double> scratch;
+  std::vector<std::uint32_t> cellrow;
+  std::vector<Level> chain; // the levels above a crowded cell, each with the cell taken apart
+  bool broken = false;      // a crowded cell's items were not found again as counted
+};
+
+template <class Source, class Stop, class Seen>
+Sorter::Outcome Sorter::sort(const Source& s, double low, double high, bool ties, const Stop& stop, const Seen& seen)
+{
+  std::uint32_t* it = items;
+  if (size == 0) return Sorted;
+  chain.clear();
+  broken = false;
+  if (!(high > low) || !std::isfinite(low) || !std::isfinite(high)) {
+    // All values equal, or no finite range to count them in.
+    std::size_t p = 1;
+    if (!each(s, stop, [&](std::uint32_t item, double) { it[p++] = item; })) return Stopped;
+    if (high != low) return plainly(s, 1, size, ties, stop, seen);
+    if (size > 1 && !ties && s.same(low, high)) return Tied;
+    for (std::size_t q = 1; q <= size; ++q) seen(q, it[q]);
+    return Sorted;
+  }
+  const Level top = level(low, high, cellcount);
+  std::uint32_t* count = counts;
+  std::fill(count, count + cellcount, 0u);
+  const bool counted = eachrow(s, stop, [&](std::uint32_t, const double* v, std::size_t n) {
+    const std::uint32_t* c = cellsof(v, n, top);
+    for (std::size_t q = 0; q < n; ++q) ++count[c[q]];
+  });
+  if (!counted) return Stopped;
+  const std::vector<Bucket> list = gather(cellcount, 1);
+  std::vector<std::size_t> next(list.size());
+  for (std::size_t b = 0; b < list.size(); ++b) next[b] = list[b].begin;
+  std::size_t* at = next.data();
+  const bool placed = eachrow(s, stop, [&](std::uint32_t first, const double* v, std::size_t n) {
+    const std::uint32_t* c = cellsof(v, n, top);
+    for (std::size_t q = 0; q < n; ++q) it[at[count[c[q]]]++] = static_cast<std::uint32_t>(first + q);
+  });
+  if (!placed) return Stopped;
+  chain.push_back(top);
+  std::size_t since = 0;
+  const Outcome o = buckets(s, list, ties, stop, seen, since);
+  if (o == Sorted && broken) {
+    // Values that did not sort into the cells they were counted in: sorted plainly.
+    std::size_t p = 1;
+    if (!each(s, stop, [&](std::uint32_t item, double) { it[p++] = item; })) return Stopped;
+    seen.reset();
+    return plainly(s, 1, size, ties, stop, seen);
+  }
+  return o;
+}
+
+template <class Source, class Stop, class Seen>
+Sorter::Outcome Sorter::buckets(const Source& s, const std::vector<Bucket>& list, bool ties, const Stop& stop,
+                                const Seen& seen, std::size_t& since)
+{
+  for (const Bucket& b : list) {
+    if (since >= (std::size_t(1) << 20)) {
+      if (stop()) return Stopped;
+      since = 0;
+    }
+    since += b.n;
+    const Outcome o = b.crowded ? crowded(s, b, ties, stop, seen, since) : alone(s, b.begin, b.n, ties, seen);
+    if (o != Sorted || broken) return o;
+  }
+  return Sorted;
+}
+
+template <class Source, class Stop, class Seen>
+Sorter::Outcome Sorter::crowded(const Source& s, const Bucket& b, bool ties, const Stop& stop, const Seen& seen,
+                                std::size_t& since)
+{
+  std::uint32_t* it = items + b.begin;
+  double low = std::numeric_limits<double>::infinity(), high = -low;
+  for (std::size_t i = 0; i < b.n; ++i) {
+    const double v = s(it[i]);
+    low = std::min(low, v);
+    high = std::max(high, v);
+  }
+  if (!(high > low)) {
+    if (!ties && s.same(low, high)) return Tied;
+    for (std::size_t i = 0; i < b.n; ++i) seen(b.begin + i, it[i]);
+    return Sorted;
+  }
+  // Deeper than a few levels the values are spread like no configuration's distances.
+  if (chain.size() > 4) return plainly(s, b.begin, b.n, ties, stop, seen);
+  chain.back().cell = b.cell;
+  const auto cells = static_cast<std::uint32_t>(std::clamp<std::size_t>(b.n / 16, 2, cellcount));
+  const Level own = level(low, high, cells);
+  std::uint32_t* count = counts;
+  std::fill(count, count + cells, 0u);
+  for (std::size_t i = 0; i < b.n; ++i) ++count[cellof(s(it[i]), own)];
+  const std::vector<Bucket> list = gather(cells, b.begin);
+  std::vector<std::size_t> next(list.size()), end(list.size());
+  for (std::size_t k = 0; k < list.size(); ++k) {
+    next[k] = list[k].begin;
+    end[k] = list[k].begin + list[k].n;
+  }
+  std::uint32_t* all = items;
+  const bool going = each(s, stop, [&](std::uint32_t item, double v) {
+    for (const Level& l : chain)
+      if (cellof(v, l) != l.cell) return;
+    const std::size_t k = count[cellof(v, own)];
+    if (next[k] == end[k]) broken = true;
+    else all[next[k]++] = item;
+  });
+  if (!going) return Stopped;
+  for (std::size_t k = 0; k < list.size(); ++k)
+    if (next[k] != end[k]) broken = true;
+  if (broken) return Sorted;
+  chain.push_back(own);
+  const Outcome o = buckets(s, list, ties, stop, seen, since);
+  chain.pop_back();
+  return o;
+}
+
+// The n items from position `begin` on, few enough to sort in the local arrays.
+template <class Source, class Seen>
+Sorter::Outcome Sorter::alone(const Source& s, std::size_t begin, std::size_t n, bool ties, const Seen& seen)
+{
+  std::uint32_t* it = items + begin;
+  double* v = values;
+  std::uint32_t* lab = local;
+  // The range of the values, in four chains that do not wait on one another.
+  double low[4], high[4];
+  for (int c = 0; c < 4; ++c) {
+    low[c] = std::numeric_limits<double>::infinity();
+    high[c] = -low[c];
+  }
+  std::uint32_t* tag = tags;
+  // The tags first, in a loop of little else, so that many of their loads are under way at once.
+  for (std::size_t i = 0; i < n; ++i) tag[i] = seen.tag(it[i]);
+  for (std::size_t i = 0; i < n; ++i) {
+    lab[i] = it[i];
+    const double x = s(lab[i]);
+    v[i] = x;
+    low[i & 3] = x < low[i & 3] ? x : low[i & 3];
+    high[i & 3] = x > high[i & 3] ? x : high[i & 3];
+  }
+  const double lowest = std::min({low[0], low[1], low[2], low[3]}), highest = std::max({high[0], high[1], high[2], high[3]});
+  double* w = v;
+  std::uint32_t* out = lab;
+  std::uint32_t* outtag = tag;
+  if (n > 32 && highest > lowest) {
+    // Each value brought to an integer of 16 times as many steps as there are values, so that
+    // few share one, and the values ordered by those in two passes of half their bits. The
+    // values that share an integer are then put in order by insertion.
+    const std::uint32_t bits = bitsfor(n) + 4, half = (bits + 1) / 2, mask = (std::uint32_t(1) << half) - 1;
+    const Level l = level(lowest, highest, std::uint32_t(1) << std::min<std::uint32_t>(bits, 31));
+    std::uint32_t* h0 = histogram;
+    std::uint32_t* h1 = histogram + (std::size_t(1) << half);
+    std::fill(h0, h0 + (std::size_t(2) << half), 0u);
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint32_t c = cellof(v[i], l);
+      keys[i] = std::uint64_t(c) << 32 | i;
+      ++h0[c & mask];
+      ++h1[c >> half];
+    }
+    std::uint32_t s0 = 0, s1 = 0;
+    for (std::size_t d = 0; d <= mask; ++d) {
+      s0 += std::exchange(h0[d], s0);
+      s1 += std::exchange(h1[d], s1);
+    }
+    for (std::size_t i = 0; i < n; ++i) keys2[h0[(keys[i] >> 32) & mask]++] = keys[i];
+    for (std::size_t i = 0; i < n; ++i) keys[h1[keys2[i] >> (32 + half)]++] = keys2[i];
+    w = sorted;
+    out = placed;
+    outtag = placedtags;
+    std::uint64_t previous = ~std::uint64_t(0);
+    for (std::size_t k = 0; k < n; ++k) {
+      const std::uint64_t key = keys[k];
+      const std::size_t i = key & 0xFFFFFFFFu;
+      const double x = v[i];
+      const std::uint32_t y = lab[i], z = tag[i];
+      std::size_t at = k;
+      if ((key >> 32) == previous)
+        for (; at > 0 && (keys[at - 1] >> 32) == previous && w[at - 1] > x; --at) {
+          w[at] = w[at - 1];
+          out[at] = out[at - 1];
+          outtag[at] = outtag[at - 1];
+          keys[at] = keys[at - 1];
+        }
+      w[at] = x;
+      out[at] = y;
+      outtag[at] = z;
+      keys[at] = key;
+      previous = key >> 32;
+    }
+  } else {
+    for (std::size_t i = 1; i < n; ++i) {
+      const double x = v[i];
+      const std::uint32_t y = lab[i], z = tag[i];
+      std::size_t k = i;
+      for (; k > 0 && v[k - 1] > x; --k) {
+        v[k] = v[k - 1];
+        lab[k] = lab[k - 1];
+        tag[k] = tag[k - 1];
+      }
+      v[k] = x;
+      lab[k] = y;
+      tag[k] = z;
+    }
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && !ties && s.same(w[i - 1], w[i])) return Tied;
+    it[i] = out[i];
+    seen(begin + i, out[i], outtag[i]);
+  }
+  return Sorted;
+}
+
+// The n items from position `begin` on by a plain sort (NaN last).
+template <class Source, class Stop, class Seen>
+Sorter::Outcome Sorter::plainly(const Source& s, std::size_t begin, std::size_t n, bool ties, const Stop& stop,
+                                const Seen& seen)
+{
+  if (stop()) return Stopped;
+  std::uint32_t* it = items + begin;
+  std::sort(it, it + n, [&](std::uint32_t a, std::uint32_t b) { return before(s(a), s(b)); });
+  if (stop()) return Stopped;
+  if (!ties)
+    for (std::size_t i = 1; i < n; ++i)
+      if (s.same(s(it[i - 1]), s(it[i]))) return Tied;
+  for (std::size_t i = 0; i < n; ++i) seen(begin + i, it[i]);
+  return Sorted;
+}
+
+// Values X[1..N] in rows of 65,536.
+struct Flat {
+  const double* X;
+  std::size_t N;
+  double operator()(std::uint32_t i) const { return X[i]; }
+  static bool same(double a, double b) { return a == b; }
+  std::size_t rows() const { return (N + 65535) / 65536; }
+  std::size_t rowlength() const { return 0; }
+  const double* row(std::size_t r, double*, std::size_t& n, std::uint32_t& first) const
+  {
+    first = static_cast<std::uint32_t>(r * 65536 + 1);
+    n = std::min<std::size_t>(65536, N - r * 65536);
+    return X + first;
+  }
+};
+
+// The dissimilarities carr[j + 1][k + 1] of the pairs, row j in place.
+struct Dissimilarities {
+  const TarrayDD& carr;
+  int M;
+  double operator()(std::uint32_t item) const
+  {
+    return carr[static_cast<std::size_t>(item >> 16) + 1][static_cast<std::size_t>(item & 0xFFFFu) + 1];
+  }
+  static bool same(double a, double b) { return a == b; }
+  std::size_t rows() const { return M > 1 ? static_cast<std::size_t>(M) - 1 : 0; }
+  std::size_t rowlength() const { return 0; }
+  const double* row(std::size_t j, double*, std::size_t& n, std::uint32_t& first) const
+  {
+    n = static_cast<std::size_t>(M) - j - 1;
+    first = Pairs::item(j, j + 1);
+    return carr[j + 1].data() + j + 2;
+  }
 };
 
 } // namespace
@@ -284,19 +673,24 @@ void sortpermutation(const TarrayD& X, int N, TarrayI& IPERM)
 {
   if (N < 1) return;
   const auto n = static_cast<std::size_t>(N);
-  double top = 0;
-  for (std::size_t u = 1; u <= n; ++u) top = std::max(top, X[u]);
-  SortWork w(n);
-  makekeys(X.data(), top > 0 ? keymax / top : 0, 1, n + 1, w.a.get(), w.hist.data());
-  radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data());
+  double low = X[1], high = X[1];
+  for (std::size_t u = 1; u <= n; ++u) {
+    low = std::min(low, X[u]);
+    high = std::max(high, X[u]);
+  }
+  Sorter s(n);
   // Without ties the ascending order is unique, and so the same as SPSORT's.
-  if (!resolve(w.a.get(), X.data(), n, IPERM.data(), nullptr, w.run)) {
+  if (s.sort(Flat{X.data(), n}, low, high, false, [] { return false; }) == Sorter::Sorted) {
+    std::copy(s.order() + 1, s.order() + n + 1, IPERM.begin() + 1);
+  } else {
     int ier = 0;
     SPSORT(const_cast<TarrayD&>(X), N, IPERM, 1, ier); // KFLAG 1 leaves the values alone
   }
 }
 
-Targets prep(const TarrayDD& carr, int M, const std::function<bool()>& cancelled)
+namespace {
+
+Targets targets(const TarrayDD& carr, int M, const std::function<bool()>& cancelled, bool pairs)
 {
   auto stop = [&] { return cancelled && cancelled(); };
   Targets t;
@@ -304,20 +698,18 @@ Targets prep(const TarrayDD& carr, int M, const std::function<bool()>& cancelled
   t.P = M * (M - 1) / 2;
   // With millions of pairs, first touching the memory takes seconds: the arrays grow in steps
   // between which `cancelled` is asked.
-  const auto size = static_cast<std::size_t>(t.P) + 1;
+  const auto size = static_cast<std::size_t>(std::max(t.P, 0)) + 1;
   constexpr std::size_t steps = std::size_t(1) << 20;
-  TarrayD rbdwk;
-  for (auto* v : {&t.pj, &t.pk, &t.lo, &t.hi}) v->reserve(size);
-  rbdwk.reserve(size);
-  t.pj.push_back(0);
-  t.pk.push_back(0);
-  rbdwk.push_back(0);
-  for (int j = 0; j < M; ++j) {
-    if (j % 256 == 0 && stop()) return Targets();
-    for (int k = j + 1; k < M; ++k) {
-      t.pj.push_back(j);
-      t.pk.push_back(k);
-      rbdwk.push_back(carr[j + 1][k + 1]);
+  if (pairs) {
+    for (auto* v : {&t.pj, &t.pk}) v->reserve(size);
+    t.pj.push_back(0);
+    t.pk.push_back(0);
+    for (int j = 0; j < M; ++j) {
+      if (j % 256 == 0 && stop()) return Targets();
+      for (int k = j + 1; k < M; ++k) {
+        t.pj.push_back(j);
+        t.pk.push_back(k);
+      }
     }
   }
   for (std::size_t filled = 0; filled < size; filled += steps) {
@@ -326,43 +718,43 @@ Targets prep(const TarrayDD& carr, int M, const std::function<bool()>& cancelled
     t.hi.resize(std::min(size, filled + steps));
   }
   if (t.P < 1) return t;
-  // Any ascending order gives the same intervals (tied values share theirs whatever their order).
-  // Dissimilarities that are not negative go through the runs' own radix passes, which are quicker
-  // for millions of pairs and ask `cancelled` between them.
-  TarrayI iperm = newivector(t.P);
-  const auto n = static_cast<std::size_t>(t.P);
-  const double low = *std::min_element(rbdwk.begin() + 1, rbdwk.end()), top = *std::max_element(rbdwk.begin() + 1, rbdwk.end());
-  if (low >= 0 && std::isfinite(top) && (top == 0 || std::isfinite(keymax / top))) {
-    SortWork w(n);
-    for (std::size_t u0 = 1; u0 <= n; u0 += steps) {
-      if (stop()) return Targets();
-      makekeys(rbdwk.data(), top > 0 ? keymax / top : 0, u0, std::min(n + 1, u0 + steps), w.a.get(), w.hist.data());
+  const Dissimilarities d{carr, M};
+  double low = d(Pairs::item(0, 1)), high = low;
+  for (int j = 0; j + 1 < M; ++j) {
+    if (j % 256 == 0 && stop()) return Targets();
+    for (int k = j + 1; k < M; ++k) {
+      low = std::min(low, carr[j + 1][k + 1]);
+      high = std::max(high, carr[j + 1][k + 1]);
     }
-    if (!radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data(), stop)) return Targets();
-    resolve(w.a.get(), rbdwk.data(), n, iperm.data(), nullptr, w.run);
-  } else {
-    std::vector<std::uint32_t> order(n);
-    radixorder(rbdwk.data() + 1, order.size(), order.data());
-    for (std::size_t i = 0; i < order.size(); ++i) iperm[static_cast<int>(i) + 1] = static_cast<int>(order[i]) + 1;
   }
-  if (stop()) return Targets();
+  // Any ascending order gives the same intervals (tied values share theirs whatever their order).
+  const auto n = static_cast<std::size_t>(t.P);
+  Sorter sorter(n);
+  if (sorter.sort(d, low, high, true, stop) == Sorter::Stopped) return Targets();
+  const std::uint32_t* order = sorter.order();
+  const Pairs pairsof(M);
   // Tied dissimilarities share the interval of the positions they fill.
-  for (int a = 1, poll = 0; a <= t.P;) {
+  for (std::size_t a = 1, poll = 0; a <= n;) {
     if (a >= poll) {
       if (stop()) return Targets();
-      poll = a + static_cast<int>(steps);
+      poll = a + steps;
     }
-    int b = a;
-    while (b < t.P && rbdwk[iperm[b + 1]] == rbdwk[iperm[a]]) ++b;
-    for (int l = a; l <= b; ++l) {
-      const auto pair = static_cast<std::size_t>(iperm[l]);
-      t.lo[pair] = a;
-      t.hi[pair] = b;
+    std::size_t b = a;
+    const double v = d(order[a]);
+    while (b < n && d(order[b + 1]) == v) ++b;
+    for (std::size_t l = a; l <= b; ++l) {
+      const std::size_t pair = pairsof.index(order[l]);
+      t.lo[pair] = static_cast<int>(a);
+      t.hi[pair] = static_cast<int>(b);
     }
     a = b + 1;
   }
   return t;
 }
+
+} // namespace
+
+Targets prep(const TarrayDD& carr, int M, const std::function<bool()>& cancelled) { return targets(carr, M, cancelled, true); }
 
 Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>& cancelled, bool* failed)
 {
@@ -460,21 +852,31 @@ namespace {
 // so both give the bits of a plain loop.
 #define NMDS_KERNEL __attribute__((target_clones("avx2", "default")))
 
-// The distances of the configuration in pair order for the rows j0..j1-1 of the triangle (the
-// pairs of row j start at d[start[j]]).
-void distances(const double* const* x, int D, int M, int j0, int j1, const std::size_t* start, double* d)
+// The distances of row j of the pair triangle (point j with each later point) into out[0..M-j-2].
+void rowdistances(const double* const* x, int D, int M, int j, double* out)
 {
-  for (int j = j0; j < j1; ++j) {
-    double* out = d + start[j];
-    const int count = M - j - 1;
-    for (int q = 0; q < count; ++q) {
-      double s = 0;
-      for (int k = 0; k < D; ++k) {
-        const double dx = x[k][j] - x[k][j + 1 + q];
-        s += dx * dx;
-      }
-      out[q] = std::sqrt(s);
+  const int count = M - j - 1;
+  for (int q = 0; q < count; ++q) {
+    double s = 0;
+    for (int k = 0; k < D; ++k) {
+      const double dx = x[k][j] - x[k][j + 1 + q];
+      s += dx * dx;
     }
+    out[q] = std::sqrt(s);
+  }
+}
+
+// The squared distances of row j into out[0..M-j-2].
+void rowsquares(const double* const* x, int D, int M, int j, double* out)
+{
+  const int count = M - j - 1;
+  for (int q = 0; q < count; ++q) {
+    double s = 0;
+    for (int k = 0; k < D; ++k) {
+      const double dx = x[k][j] - x[k][j + 1 + q];
+      s += dx * dx;
+    }
+    out[q] = s;
   }
 }
 
@@ -485,31 +887,37 @@ inline double pull(int r, int lo, int hi, double dist, double step)
   return rf == 0 || dist == 0 ? 0.0 : static_cast<double>(rf) * step / dist;
 }
 
-// The pulls of the pairs of row j (j with each later point, in pair order) into row[0..M-j-2].
-void pulls(int M, int j, const std::size_t* start, const double* d, const int* rank, const int* lo, const int* hi,
-           double step, double* row)
+// The pulls of `count` pairs of a row, whose distances row holds, into row; rank, lo and hi from
+// the row's first pair on.
+void pulls(int count, const std::uint32_t* rank, const int* lo, const int* hi, double step, double* row)
 {
-  const std::size_t u0 = start[j];
-  const int count = M - j - 1;
-  for (int q = 0; q < count; ++q) row[q] = pull(rank[u0 + q], lo[u0 + q], hi[u0 + q], d[u0 + q], step);
+  for (int q = 0; q < count; ++q) row[q] = pull(static_cast<int>(rank[q]), lo[q], hi[q], row[q], step);
 }
 
 // Once the step has overshot, the pull of pair u is towards its rank image, the distance that
 // holds the nearest position of its target interval in the current sort (its own distance where
 // it lies inside): c = (image - d) / (M d), the step of Guttman's rank-image iteration. Its moves
 // are of the size of the misplacement in distance, so a group that all ranks put at the top is not
-// driven ever further out by a push measured in ranks. The positions come from iperm, the distances
-// from d in pair order.
-void images(int M, int j, const std::size_t* start, const double* d, const int* iperm, const int* lo, const int* hi,
+// driven ever further out by a push measured in ranks. The distances at the ends of the interval
+// are those of the pairs the sort puts there (items below[q] and above[q]), computed again.
+void images(int count, int M, const std::uint32_t* below, const std::uint32_t* above, const double* const* x, int D,
             double* row)
 {
   const double scale = 1.0 / M;
-  const std::size_t u0 = start[j];
-  const int count = M - j - 1;
+  const auto distance = [&](std::uint32_t item) {
+    const std::size_t j = item >> 16, k = item & 0xFFFFu;
+    double s = 0;
+    for (int d = 0; d < D; ++d) {
+      const double dx = x[d][j] - x[d][k];
+      s += dx * dx;
+    }
+    return std::sqrt(s);
+  };
   for (int q = 0; q < count; ++q) {
-    const std::size_t u = u0 + static_cast<std::size_t>(q);
-    const double dist = d[u];
-    const double image = std::clamp(dist, d[iperm[lo[u]]], d[iperm[hi[u]]]);
+    const double dist = row[q];
+    const double low = distance(below[q]);
+    const double high = above[q] == below[q] ? low : distance(above[q]);
+    const double image = dist < low ? low : high < dist ? high : dist;
     row[q] = dist == 0 ? 0.0 : (image - dist) * scale / dist;
   }
 }
@@ -518,55 +926,106 @@ void images(int M, int j, const std::size_t* start, const double* d, const int* 
 // The same four pairs at a time where the processor has AVX2: square roots and quotients are
 // correctly rounded in the vector unit too, and nothing is fused, so the bits are the same.
 #define NMDS_AVX2 1
-__attribute__((target("avx2"))) void distances4(const double* const* x, int D, int M, int j0, int j1,
-                                                const std::size_t* start, double* d)
+__attribute__((target("avx2"))) void rowdistances4(const double* const* x, int D, int M, int j, double* out)
 {
-  for (int j = j0; j < j1; ++j) {
-    double* out = d + start[j];
-    const int count = M - j - 1;
-    int q = 0;
-    __m256d xj[3];
-    for (int k = 0; k < D; ++k) xj[k] = _mm256_set1_pd(x[k][j]);
-    for (; q + 4 <= count; q += 4) {
-      __m256d s = _mm256_setzero_pd();
-      for (int k = 0; k < D; ++k) {
-        const __m256d dx = _mm256_sub_pd(xj[k], _mm256_loadu_pd(x[k] + j + 1 + q));
-        s = _mm256_add_pd(s, _mm256_mul_pd(dx, dx));
-      }
-      _mm256_storeu_pd(out + q, _mm256_sqrt_pd(s));
+  const int count = M - j - 1;
+  int q = 0;
+  __m256d xj[3];
+  for (int k = 0; k < D; ++k) xj[k] = _mm256_set1_pd(x[k][j]);
+  for (; q + 4 <= count; q += 4) {
+    __m256d s = _mm256_setzero_pd();
+    for (int k = 0; k < D; ++k) {
+      const __m256d dx = _mm256_sub_pd(xj[k], _mm256_loadu_pd(x[k] + j + 1 + q));
+      s = _mm256_add_pd(s, _mm256_mul_pd(dx, dx));
     }
-    for (; q < count; ++q) {
-      double s = 0;
-      for (int k = 0; k < D; ++k) {
-        const double dx = x[k][j] - x[k][j + 1 + q];
-        s += dx * dx;
-      }
-      out[q] = std::sqrt(s);
+    _mm256_storeu_pd(out + q, _mm256_sqrt_pd(s));
+  }
+  for (; q < count; ++q) {
+    double s = 0;
+    for (int k = 0; k < D; ++k) {
+      const double dx = x[k][j] - x[k][j + 1 + q];
+      s += dx * dx;
     }
+    out[q] = std::sqrt(s);
   }
 }
 
-__attribute__((target("avx2"))) void pulls4(int M, int j, const std::size_t* start, const double* d, const int* rank,
-                                            const int* lo, const int* hi, double step, double* row)
+__attribute__((target("avx2"))) void rowsquares4(const double* const* x, int D, int M, int j, double* out)
+{
+  const int count = M - j - 1;
+  int q = 0;
+  __m256d xj[3];
+  for (int k = 0; k < D; ++k) xj[k] = _mm256_set1_pd(x[k][j]);
+  for (; q + 4 <= count; q += 4) {
+    __m256d s = _mm256_setzero_pd();
+    for (int k = 0; k < D; ++k) {
+      const __m256d dx = _mm256_sub_pd(xj[k], _mm256_loadu_pd(x[k] + j + 1 + q));
+      s = _mm256_add_pd(s, _mm256_mul_pd(dx, dx));
+    }
+    _mm256_storeu_pd(out + q, s);
+  }
+  for (; q < count; ++q) {
+    double s = 0;
+    for (int k = 0; k < D; ++k) {
+      const double dx = x[k][j] - x[k][j + 1 + q];
+      s += dx * dx;
+    }
+    out[q] = s;
+  }
+}
+
+__attribute__((target("avx2"))) void pulls4(int count, const std::uint32_t* rank, const int* lo, const int* hi, double step,
+                                            double* row)
 {
   const __m128i zero = _mm_setzero_si128();
   const __m256d zerod = _mm256_setzero_pd(), oned = _mm256_set1_pd(1.0), stepd = _mm256_set1_pd(step);
-  const std::size_t u0 = start[j];
-  const int count = M - j - 1;
   int q = 0;
   for (; q + 4 <= count; q += 4) {
-    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rank + u0 + q));
-    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + u0 + q));
-    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + u0 + q));
+    const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rank + q));
+    const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lo + q));
+    const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hi + q));
     const __m128i rf = _mm_add_epi32(_mm_max_epi32(_mm_sub_epi32(l, r), zero), _mm_min_epi32(_mm_sub_epi32(h, r), zero));
-    const __m256d dist = _mm256_loadu_pd(d + u0 + q);
+    const __m256d dist = _mm256_loadu_pd(row + q);
     const __m256d distzero = _mm256_cmp_pd(dist, zerod, _CMP_EQ_OQ);
     const __m256d rfd = _mm256_cvtepi32_pd(rf);
     const __m256d rfzero = _mm256_cmp_pd(rfd, zerod, _CMP_EQ_OQ);
     const __m256d c = _mm256_div_pd(_mm256_mul_pd(rfd, stepd), _mm256_blendv_pd(dist, oned, distzero));
     _mm256_storeu_pd(row + q, _mm256_blendv_pd(c, zerod, _mm256_or_pd(distzero, rfzero)));
   }
-  for (; q < count; ++q) row[q] = pull(rank[u0 + q], lo[u0 + q], hi[u0 + q], d[u0 + q], step);
+  for (; q < count; ++q) row[q] = pull(static_cast<int>(rank[q]), lo[q], hi[q], row[q], step);
+}
+
+// The squared distances of the pairs of four items.
+__attribute__((target("avx2"))) inline __m256d squares4(const double* const* x, int D, __m128i items)
+{
+  const __m128i j = _mm_srli_epi32(items, 16), k = _mm_and_si128(items, _mm_set1_epi32(0xFFFF));
+  const __m256d zero = _mm256_setzero_pd(), all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  __m256d s = _mm256_setzero_pd();
+  for (int d = 0; d < D; ++d) {
+    const __m256d dx = _mm256_sub_pd(_mm256_mask_i32gather_pd(zero, x[d], j, all, 8), _mm256_mask_i32gather_pd(zero, x[d], k, all, 8));
+    s = _mm256_add_pd(s, _mm256_mul_pd(dx, dx));
+  }
+  return s;
+}
+
+__attribute__((target("avx2"))) void images4(int count, int M, const std::uint32_t* below, const std::uint32_t* above,
+                                             const double* const* x, int D, double* row)
+{
+  const double scale = 1.0 / M;
+  const __m256d zerod = _mm256_setzero_pd(), scaled = _mm256_set1_pd(scale);
+  int q = 0;
+  for (; q + 4 <= count; q += 4) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + q));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + q));
+    const __m256d low = _mm256_sqrt_pd(squares4(x, D, b));
+    const __m256d high = _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF ? low : _mm256_sqrt_pd(squares4(x, D, a));
+    const __m256d dist = _mm256_loadu_pd(row + q);
+    const __m256d inside = _mm256_blendv_pd(dist, high, _mm256_cmp_pd(high, dist, _CMP_LT_OQ));
+    const __m256d image = _mm256_blendv_pd(inside, low, _mm256_cmp_pd(dist, low, _CMP_LT_OQ));
+    const __m256d c = _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(image, dist), scaled), dist);
+    _mm256_storeu_pd(row + q, _mm256_blendv_pd(c, zerod, _mm256_cmp_pd(dist, zerod, _CMP_EQ_OQ)));
+  }
+  if (q < count) images(count - q, M, below + q, above + q, x, D, row + q);
 }
 
 bool haveavx2()
@@ -575,6 +1034,45 @@ bool haveavx2()
   return yes;
 }
 #endif
+
+// The distances of a configuration x (D dimensions, M points) as a source for the sort, row j
+// holding the pairs (j, j + 1 .. M - 1). It sorts by the squares, which cost no square root:
+// distinct squares may have the same root, so neighbours whose squares lie within a few units in
+// the last place have their roots compared.
+template <int N>
+struct Configuration {
+  const double* const* x;
+  int D, M;
+  bool avx2;
+  // N dimensions, known to the compiler (0: D of them).
+  double operator()(std::uint32_t item) const
+  {
+    const std::size_t j = item >> 16, k = item & 0xFFFFu;
+    double s = 0;
+    for (int d = 0; d < (N ? N : D); ++d) {
+      const double dx = x[d][j] - x[d][k];
+      s += dx * dx;
+    }
+    return s;
+  }
+  double distance(std::uint32_t item) const { return std::sqrt((*this)(item)); }
+  static bool same(double a, double b) { return a == b || (b - a <= b * 0x1p-48 && std::sqrt(a) == std::sqrt(b)); }
+  std::size_t rows() const { return M > 1 ? static_cast<std::size_t>(M) - 1 : 0; }
+  std::size_t rowlength() const { return static_cast<std::size_t>(std::max(M, 0)); }
+  const double* row(std::size_t j, double* scratch, std::size_t& n, std::uint32_t& first) const
+  {
+    n = static_cast<std::size_t>(M) - j - 1;
+    first = Pairs::item(j, j + 1);
+#ifdef NMDS_AVX2
+    if (avx2) {
+      rowsquares4(x, D, M, static_cast<int>(j), scratch);
+      return scratch;
+    }
+#endif
+    rowsquares(x, D, M, static_cast<int>(j), scratch);
+    return scratch;
+  }
+};
 
 // The moves of the points by the pulls of row j's pairs (in row[0..M-j-2]): the move of point p
 // is the sum over the other points i, in ascending order, of -c_pi (x_i - x_p). Row j ends the
@@ -596,101 +1094,159 @@ void moves(const double* row, const double* const* x, int D, int M, int j, doubl
   }
 }
 
-} // namespace
-
-namespace {
-
 // The misfit of a ranking: the sum over the pairs u of (lower end of u's interval - position of
 // u)^2, exact (the stress is its square root over that of the sum of the squared positions).
 using Misfit = unsigned __int128;
-Misfit misfit(const int* rank, const int* lo, std::size_t P)
+
+bool vectorised()
 {
-  Misfit total = 0;
-  for (std::size_t u0 = 1; u0 <= P; u0 += 1024) {
-    const std::size_t u1 = std::min(P + 1, u0 + 1024);
-    std::uint64_t part = 0; // at most 1024 squares of differences below 2^31
-    for (std::size_t u = u0; u < u1; ++u) {
-      const std::int64_t d = lo[u] - rank[u];
-      part += static_cast<std::uint64_t>(d * d);
-    }
-    total += part;
-  }
-  return total;
+#ifdef NMDS_AVX2
+  return haveavx2();
+#else
+  return false;
+#endif
 }
 
-} // namespace
+// The misfit of a sort, summed as its positions are filled.
+struct Misfits {
+  const Pairs& pairs;
+  const int* lo;
+  Misfit& total;
+  std::uint32_t tag(std::uint32_t item) const { return static_cast<std::uint32_t>(lo[pairs.index(item)]); }
+  void reset() const { total = 0; }
+  void operator()(std::size_t p, std::uint32_t, std::uint32_t target) const
+  {
+    const std::int64_t d = static_cast<std::int64_t>(target) - static_cast<std::int64_t>(p);
+    total += static_cast<std::uint64_t>(d * d);
+  }
+  void operator()(std::size_t p, std::uint32_t item) const { (*this)(p, item, tag(item)); }
+};
 
-Run mds(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled)
+// Ranks the distances of configuration c (D dimensions): sorter.order() holds its pairs by
+// ascending distance, ties in SPSORT's order, and *misfit, where asked for, the misfit of that
+// sort. False when `stop` said so.
+template <int N, class Stop>
+bool rankpairs(const Targets& t, const Pairs& pairs, Sorter& sorter, const double* const* c, int D, bool avx2,
+               const Stop& stop, Misfit* misfit)
+{
+  const auto m = static_cast<std::size_t>(std::max(t.M, 0)), n = static_cast<std::size_t>(std::max(t.P, 0));
+  std::uint32_t* order = sorter.order();
+  // No distance exceeds twice the largest distance from the centre, no square four times its square.
+  double reach = 0;
+  bool finite = true;
+  for (std::size_t p = 0; p < m; ++p) {
+    double r = 0;
+    for (int k = 0; k < D; ++k) r += c[k][p] * c[k][p];
+    reach = std::max(reach, r);
+    finite = finite && std::isfinite(r);
+  }
+  const Configuration<N> config{c, D, t.M, avx2};
+  const int* lo = t.lo.data();
+  Misfit total = 0;
+  // Coordinates that are not numbers have no order of ties to keep.
+  const double high = 4 * reach * (1 + 1e-9);
+  const Sorter::Outcome o = misfit ? sorter.sort(config, 0.0, high, !finite, stop, Misfits{pairs, lo, total})
+                                   : sorter.sort(config, 0.0, high, !finite, stop);
+  if (o == Sorter::Stopped) return false;
+  if (o == Sorter::Tied) {
+    // Ties are ranked in SPSORT's order.
+    std::size_t u = 1;
+    for (std::size_t j = 0; j < m; ++j)
+      for (std::size_t k = j + 1; k < m; ++k) order[u++] = Pairs::item(j, k);
+    if (!spsortpasses(order, t.P, [&config](std::uint32_t item) { return config.distance(item); }, stop)) return false;
+    if (!misfit) return true;
+    total = 0;
+    const Misfits seen{pairs, lo, total};
+    for (std::size_t p0 = 1; p0 <= n; p0 += std::size_t(1) << 20) {
+      if (p0 > 1 && stop()) return false;
+      const std::size_t p1 = std::min(n + 1, p0 + (std::size_t(1) << 20));
+      for (std::size_t p = p0; p < p1; ++p) seen(p, order[p]);
+    }
+  }
+  if (misfit) *misfit = total;
+  return true;
+}
+
+template <class Stop>
+bool rankpairs(const Targets& t, const Pairs& pairs, Sorter& sorter, const double* const* c, int D, bool avx2,
+               const Stop& stop, Misfit* misfit)
+{
+  if (D == 2) return rankpairs<2>(t, pairs, sorter, c, D, avx2, stop, misfit);
+  if (D == 3) return rankpairs<3>(t, pairs, sorter, c, D, avx2, stop, misfit);
+  return rankpairs<0>(t, pairs, sorter, c, D, avx2, stop, misfit);
+}
+
+// One run (see mds); with `wanttargets` false the run returns no targets and never ranks a
+// configuration a second time.
+Run run(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled, bool wanttargets)
 {
   const int M = t.M, P = t.P, D = static_cast<int>(rval.size());
-  const auto m = static_cast<std::size_t>(M), n = static_cast<std::size_t>(P);
+  const auto m = static_cast<std::size_t>(M), n = static_cast<std::size_t>(std::max(P, 0));
   Run run;
   Config previous = rval;
-  // Per pair u in pair order: its current distance and the position its distance holds (rank);
-  // per position of the sort the pair (iperm).
-  Block<double> rbdwk = block<double>(n + 1);
-  Block<int> iperm = block<int>(n + 1), rank = block<int>(n + 1);
-  std::vector<std::size_t> start(m + 1, 1);
-  for (int j = 1; j <= M; ++j) start[static_cast<std::size_t>(j)] = start[static_cast<std::size_t>(j) - 1] + static_cast<std::size_t>(M - j);
-  // The pulls of one row of the pair triangle.
+  const Pairs pairs(M);
+  const std::size_t* start = pairs.start.data();
+  const int* lo = t.lo.data();
+  const int* hi = t.hi.data();
+  // The one array of a pair each: the pairs in ascending order of the distances of the
+  // configuration ranked last, or, once the rank step is taken, the position of each pair.
+  Sorter sorter(n);
+  std::uint32_t* order = sorter.order();
+  std::vector<std::uint64_t> marks;
+  // The distances, then the pulls, of one row of the pair triangle, and the pairs at the ends of
+  // its intervals.
   std::vector<double> pullrow(m);
+  std::vector<std::uint32_t> below(m), above(m);
   Config displacement(static_cast<std::size_t>(D), std::vector<double>(m, 0.0));
   const double step = 1.0 / (static_cast<double>(M) * M * M);
-  SortWork w(n);
   const double* x[3] = {};
   double* disp[3] = {};
   for (int k = 0; k < D; ++k) {
     x[k] = previous[static_cast<std::size_t>(k)].data();
     disp[k] = displacement[static_cast<std::size_t>(k)].data();
   }
-#ifdef NMDS_AVX2
-  const bool avx2 = haveavx2();
-#endif
+  const bool avx2 = vectorised();
   // Rows of the pair triangle between two polls of `cancelled`: about a million pairs, so that a
   // run of thousands of rows stops well within a second of being asked.
   const int chunk = std::max(64, (1 << 20) / std::max(M, 1) / 8 * 8);
   bool halted = false;
   auto poll = [&] { return halted || (cancelled && (halted = cancelled())); };
 
-  // Ranks the distances of configuration c: rbdwk, iperm and rank, and the misfit; nothing
-  // when polled to stop (halted is then set).
-  auto ranking = [&](const double* const* c) -> Misfit {
-    // The keys of the distances: no distance exceeds twice the largest distance from the centre.
-    double reach = 0;
-    for (std::size_t p = 0; p < m; ++p) {
-      double r = 0;
-      for (int k = 0; k < D; ++k) r += c[k][p] * c[k][p];
-      reach = std::max(reach, r);
+  auto ranking = [&](const double* const* c) {
+    Misfit misfit = 0;
+    rankpairs(t, pairs, sorter, c, D, avx2, poll, &misfit);
+    return misfit;
+  };
+  // The sort in order turned into the position of each pair (order[u] for pair u), following the
+  // cycles of the permutation; false when polled to stop.
+  auto positions = [&] {
+    marks.assign(n / 64 + 1, 0);
+    std::uint64_t* mark = marks.data();
+    std::size_t steps = 0;
+    for (std::size_t s = 1; s <= n; ++s) {
+      if (mark[s >> 6] >> (s & 63) & 1) continue;
+      std::size_t p = s, u = pairs.index(order[s]);
+      while (u != s) {
+        if (++steps == (std::size_t(1) << 20)) {
+          steps = 0;
+          if (poll()) return false;
+        }
+        const std::size_t next = pairs.index(order[u]);
+        order[u] = static_cast<std::uint32_t>(p);
+        mark[u >> 6] |= std::uint64_t(1) << (u & 63);
+        p = u;
+        u = next;
+      }
+      order[s] = static_cast<std::uint32_t>(p);
+      mark[s >> 6] |= std::uint64_t(1) << (s & 63);
     }
-    const double keyscale = reach > 0 ? keymax / (2 * std::sqrt(reach) * (1 + 1e-9)) : 0;
-    // The distances and their keys row by row, while the row is in the cache; then their ranks.
-    std::fill(w.hist.begin(), w.hist.end(), 0u);
-    for (int j = 0; j + 1 < M; ++j) {
-      if (j % chunk == 0 && poll()) return 0;
-#ifdef NMDS_AVX2
-      if (avx2)
-        distances4(c, D, M, j, j + 1, start.data(), rbdwk.get());
-      else
-#endif
-        distances(c, D, M, j, j + 1, start.data(), rbdwk.get());
-      makekeys(rbdwk.get(), keyscale, start[static_cast<std::size_t>(j)], start[static_cast<std::size_t>(j) + 1], w.a.get(),
-               w.hist.data());
-    }
-    if (!radixpasses(w.a, w.b, n, w.hist.data(), w.offset.data(), poll)) return 0;
-    if (!resolve(w.a.get(), rbdwk.get(), n, iperm.get(), rank.get(), w.run)) {
-      // Ties are ranked in SPSORT's order.
-      int ier = 0;
-      spsort(rbdwk.get(), P, iperm.get(), 1, ier);
-      for (int i = 1; i <= P; ++i) rank[static_cast<std::size_t>(iperm[i])] = i;
-    }
-    return misfit(rank.get(), t.lo.data(), n);
+    return true;
   };
 
-  // The configuration accepted last (centred and scaled), its sort and misfit; its move at the
-  // full step is in displacement. The factor of the step is a power of two, so that a move at a
+  // The configuration accepted last (centred and scaled) and its misfit; its move at the full
+  // step is in displacement. The factor of the step is a power of two, so that a move at a
   // smaller step is the full move scaled exactly.
   Config accepted = previous;
-  Block<int> acceptedperm = block<int>(n + 1);
   Misfit acceptedmisfit = 0;
   bool haveaccepted = false;
   double factor = 1;
@@ -698,6 +1254,9 @@ Run mds(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled
   bool control = false;
   // How the loop ended: with a move not yet ranked in rval, or with the accepted configuration.
   bool moved = false;
+  // Whose sort order holds, as a sort: none, the accepted configuration's, or that of the last
+  // move (ranked after the loop).
+  enum class Held { None, Accepted, Last } held = Held::None;
   // The lowest misfit after each iteration. Once a move has been taken back, a move below the
   // tolerance no longer says that the configuration has settled: the moves of the rank images
   // are measured in distance, and with many rows they fall below a tolerance made for the rank
@@ -725,6 +1284,7 @@ Run mds(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled
       break;
     }
     const Misfit current = ranking(x);
+    held = Held::None;
     if (halted) break;
     if (haveaccepted && current > acceptedmisfit) {
       // The move raised the stress: back to the accepted configuration, with half the step.
@@ -734,25 +1294,50 @@ Run mds(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled
       if (factor < 1e-9) break;
     } else {
       accepted = previous;
-      acceptedperm.swap(iperm);
+      held = Held::Accepted;
       acceptedmisfit = current;
       haveaccepted = true;
       factor = std::min(1.0, 2 * factor);
+      // The rank step reads the position of each pair in pair order.
+      if (!control) {
+        held = Held::None;
+        if (!positions()) break;
+      }
       // fcal: the rank displacement of a pair is its interval less its position, 0 inside. Each
       // row of pairs moves its points as soon as its pulls are known.
       for (int k = 0; k < D; ++k) std::fill(disp[k], disp[k] + M, 0.0);
       for (int j0 = 0; j0 < M && !poll(); j0 += chunk) {
         const int j1 = std::min(M, j0 + chunk);
         for (int j = j0; j < j1; ++j) {
-          if (control)
-            images(M, j, start.data(), rbdwk.get(), acceptedperm.get(), t.lo.data(), t.hi.data(), pullrow.data());
+          const int count = M - j - 1;
+          const std::size_t u0 = start[j];
+          double* row = pullrow.data();
+#ifdef NMDS_AVX2
+          if (avx2) rowdistances4(x, D, M, j, row);
+          else
+#endif
+            rowdistances(x, D, M, j, row);
+          if (control) {
+            // The pairs at the ends of the intervals first, so that the loads wait on one another little.
+            std::uint32_t* b = below.data();
+            std::uint32_t* a = above.data();
+            for (int q = 0; q < count; ++q) {
+              b[q] = order[lo[u0 + q]];
+              a[q] = order[hi[u0 + q]];
+            }
+#ifdef NMDS_AVX2
+            if (avx2) images4(count, M, b, a, x, D, row);
+            else
+#endif
+              images(count, M, b, a, x, D, row);
+          }
 #ifdef NMDS_AVX2
           else if (avx2)
-            pulls4(M, j, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, pullrow.data());
+            pulls4(count, order + u0, lo + u0, hi + u0, step, row);
 #endif
           else
-            pulls(M, j, start.data(), rbdwk.get(), rank.get(), t.lo.data(), t.hi.data(), step, pullrow.data());
-          moves(pullrow.data(), x, D, M, j, disp);
+            pulls(count, order + u0, lo + u0, hi + u0, step, row);
+          moves(row, x, D, M, j, disp);
         }
       }
       if (halted) break;
@@ -772,23 +1357,24 @@ Run mds(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled
   }
   if (halted) run.stopped = true;
 
-  // The configuration returned and its sort: the last move where it does not raise the stress,
-  // else the accepted one. A stopped run is not ranked again.
-  const int* perm = acceptedperm.get();
+  // The configuration returned: the last move where it does not raise the stress, else the
+  // accepted one. A stopped run is not ranked again.
+  const double* y[3] = {};
+  for (int k = 0; k < D; ++k) y[k] = rval[static_cast<std::size_t>(k)].data();
   Misfit best = acceptedmisfit;
+  bool last = false;
   if (run.stopped) {
     if (haveaccepted) rval = accepted;
   } else if (moved || !haveaccepted) {
-    const double* y[3] = {};
-    for (int k = 0; k < D; ++k) y[k] = rval[static_cast<std::size_t>(k)].data();
     if (watch) watch(rval);
-    const Misfit last = ranking(y);
+    const Misfit misfit = ranking(y);
+    held = Held::Last;
     if (halted) {
       run.stopped = true;
       if (haveaccepted) rval = accepted;
-    } else if (!haveaccepted || last <= acceptedmisfit) {
-      perm = iperm.get();
-      best = last;
+    } else if (!haveaccepted || misfit <= acceptedmisfit) {
+      last = true;
+      best = misfit;
     } else {
       rval = accepted;
     }
@@ -800,12 +1386,27 @@ Run mds(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled
     // Nothing was ranked: no stress describes the configuration.
     run.stress = std::nan("");
   } else {
-    run.target.assign(n + 1, 0);
-    for (int i = 1; i <= P; ++i) run.target[static_cast<std::size_t>(i)] = t.lo[static_cast<std::size_t>(perm[i])];
     run.stress = squares > 0 ? std::sqrt(static_cast<double>(best) / static_cast<double>(squares)) : 0;
+    if (wanttargets && !run.stopped) {
+      // The targets in the order of the configuration returned, ranked again unless order holds it.
+      if (held != (last ? Held::Last : Held::Accepted)) ranking(y);
+      if (halted) {
+        run.stopped = true;
+      } else {
+        run.target.assign(n + 1, 0);
+        for (std::size_t i = 1; i <= n; ++i) run.target[i] = lo[pairs.index(order[i])];
+      }
+    }
   }
   run.rval = std::move(rval);
   return run;
+}
+
+} // namespace
+
+Run mds(const Targets& t, Config start, const Watch& watch, const Poll& cancelled)
+{
+  return run(t, std::move(start), watch, cancelled, true);
 }
 
 QString refusal(int M, int N, int envN, int D)
@@ -934,19 +1535,7 @@ bool prepare(const Tmyarray& sel, int position, int D, int envN, Input& in, QObj
   readinput(sel, D, envN, in);
   return true;
 }
-
 namespace {
-
-// The runs that may go on at once: each holds about 36 bytes per pair (the distances, their
-// ranks, the sort kept and the buffers of the sort); together they stay within 4 GiB, and no
-// more go than there are threads to run them.
-int concurrentruns(int M, int runs)
-{
-  const double pairs = 0.5 * M * (M - 1.0);
-  const double budget = 4.0 * 1024 * 1024 * 1024;
-  const double most = std::min(runs, std::max(workerthreads(), 1));
-  return static_cast<int>(std::clamp(std::floor(budget / std::max(36 * pairs, 1.0)), 1.0, most));
-}
 
 // body() on the calling thread and on count - 1 threads of its own, each in the caller's thread
 // context (its random streams, number format and collector of messages). The runs last seconds
@@ -1001,11 +1590,9 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
   r.vec2 = newvector(M);
   r.vec3 = newvector(M);
   r.beststress = MISSING_VALUE;
-  Targets targets = prep(in.carr, M, stop);
-  if (stop()) return false;
   // The runs read the intervals alone.
-  std::vector<int>().swap(targets.pj);
-  std::vector<int>().swap(targets.pk);
+  Targets shared = targets(in.carr, M, stop, false);
+  if (stop()) return false;
 
   // Progress counts the iterations, a finished run as its 500.
   constexpr int runs = 11, cap = 500;
@@ -1019,14 +1606,16 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
         break;
       }
   };
-  // Only the best run so far is kept (each holds its targets, 4 bytes a pair): the lowest
-  // stress, the earliest run of equal ones, as a comparison in run order would keep.
+  // Only the best run so far is kept: the lowest stress, the earliest run of equal ones, as a
+  // comparison in run order would keep.
   Run best;
   int bestrun = 0;
   std::mutex keeping;
   std::atomic<int> next{0};
   std::atomic<bool> halted{false}, pcofailed{false};
-  onthreads(concurrentruns(M, runs), [&] {
+  // Each run holds an int per pair (a quarter of the dissimilarities' matrix) besides what all
+  // share, so that as many go at once as there are threads to run them.
+  onthreads(std::min(runs, std::max(workerthreads(), 1)), [&] {
     for (int k = next++; k < runs && !halted; k = next++) {
       Config start;
       if (k > 0) {
@@ -1049,14 +1638,14 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
         if (halted || stop()) halted = true;
         return halted.load();
       };
-      Run result = mds(
-          targets, std::move(start),
+      Run result = run(
+          shared, std::move(start),
           [&](const Config&) {
             if (end()) return false;
             if (seen++ < cap) advance(1);
             return true;
           },
-          end);
+          end, false);
       advance(cap - std::min(seen, cap));
       const std::lock_guard lock(keeping);
       if (result.coincide) ++r.coincided;
@@ -1073,15 +1662,26 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
     TarrayD* vecs[] = {&r.vec1, &r.vec2, &r.vec3};
     for (int k = 0; k < D; ++k)
       for (int i = 1; i <= M; ++i) (*vecs[k])[i] = best.rval[static_cast<std::size_t>(k)][static_cast<std::size_t>(i - 1)];
-    r.shepvec1 = newvector(r.P);
-    r.shepvec2 = newvector(r.P);
-    for (int i = 1; i <= r.P; ++i) {
-      r.shepvec1[i] = best.target[static_cast<std::size_t>(i)];
-      r.shepvec2[i] = i;
+    // The Shepard plot of the kept run: its configuration ranked again, which gives the sort its
+    // run last had of it.
+    {
+      const Pairs pairs(M);
+      Sorter sorter(static_cast<std::size_t>(std::max(r.P, 0)));
+      const double* x[3] = {};
+      for (int k = 0; k < D; ++k) x[k] = best.rval[static_cast<std::size_t>(k)].data();
+      if (!rankpairs(shared, pairs, sorter, x, D, vectorised(), stop, nullptr)) return false;
+      r.shepvec1 = newvector(r.P);
+      r.shepvec2 = newvector(r.P);
+      const std::uint32_t* order = sorter.order();
+      for (int i = 1; i <= r.P; ++i) {
+        r.shepvec1[i] = shared.lo[pairs.index(order[i])];
+        r.shepvec2[i] = i;
+      }
     }
     r.beststress = best.stress;
     r.keptrun = bestrun;
   }
+  shared = Targets();
   finish(r, in);
   out = std::move(r);
   return true;

@@ -29,9 +29,10 @@ namespace nmds {
 // a KFLAG other than 1 or 2 (nothing is sorted then).
 void SPSORT(TarrayD& X, int N, TarrayI& IPERM, int KFLAG, int& IER);
 
-// The same permutation as SPSORT with KFLAG 1, found faster: a radix sort by a key proportional
-// to the value, and SPSORT itself only where values tie (their order is SPSORT's to give).
-// IPERM[1..N] is overwritten; the values must not be negative or NaN.
+// The same permutation as SPSORT with KFLAG 1, found faster by the sort that ranks the runs'
+// distances (counting into cells of the values' range, then each cell on its own), and SPSORT
+// itself only where values tie (their order is SPSORT's to give). IPERM[1..N] is overwritten;
+// the values must not be NaN.
 void sortpermutation(const TarrayD& X, int N, TarrayI& IPERM);
 
 // The target ranks: the pairs (j, k), 0 <= j < k < M, in pair order (j ascending, then k), and
@@ -59,6 +60,7 @@ struct Run {
   Config rval;                // the configuration returned: the best the run passed through
   double stress = 0;          // its rank stress
   std::vector<int> target;    // [1..P]: lower end of the target interval at each position of its sort
+                              // (none where the run was stopped)
   int iterations = 0;         // iterations, those whose move was taken back included
   bool coincide = false;      // the points coincided once: they were left unscaled
   bool stopped = false;       // the watch ended the run
@@ -77,8 +79,8 @@ using Poll = std::function<bool()>;
 // when the step has become negligible, once a move has been taken back when the stress has
 // fallen by less than a thousandth over 30 iterations, or after 500 iterations, and returns the
 // configuration of lowest stress it ranked. A run ended by the watch or the poll returns the lowest it ranked so far
-// without ranking again (the start, with a NaN stress and no targets, when it ranked none).
-// No messages.
+// and its stress without ranking again, and no targets (the start, with a NaN stress, when it
+// ranked none). Besides the shared targets, a run holds one int per pair. No messages.
 Run mds(const Targets& t, Config start, const Watch& watch = {}, const Poll& cancelled = {});
 
 struct Result {
@@ -120,8 +122,8 @@ bool prepare(const Tmyarray& sel, int position, int D, int envN, Input& in, QObj
 
 // The 11 runs (the first from principal coordinates, or from the fallback start when they can
 // not be computed, said once by a library message), as many at a time on threads of their own as
-// there are worker threads and memory allows, then the kept run rotated and oriented, R^2 and
-// environmental correlations. Any thread: `progress` (percent, called from any of the runs'
+// there are worker threads, then the kept run rotated and oriented, R^2 and environmental
+// correlations. Any thread: `progress` (percent, called from any of the runs'
 // threads) and `cancelled` (polled at every iteration) may be empty. False when cancelled.
 bool solve(const Input& in, Result& out, const std::function<void(int)>& progress = {},
            const std::function<bool()>& cancelled = {});

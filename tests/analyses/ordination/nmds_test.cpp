@@ -59,6 +59,16 @@ TEST(NmdsSort, SpsortOrdersAndTheFastPathGivesTheSamePermutation)
     cases.push_back(distinct);
     cases.push_back(tied);
   }
+  // Values crowded into a millionth of their range, and a crowd within a crowd (its cell taken
+  // apart over its own range holds most of them in one part again), distinct or with a few ties.
+  for (bool nested : {false, true})
+    for (bool ties : {false, true}) {
+      std::vector<double> crowd = {0, 1e6};
+      if (nested) crowd.push_back(1.5);
+      for (int i = 0; i < 30000; ++i) crowd.push_back(1 + 1e-9 * (i % (ties ? 20000 : 30000)) / 30000);
+      std::shuffle(crowd.begin(), crowd.end(), gen);
+      cases.push_back(crowd);
+    }
   for (const auto& c : cases) {
     const int n = static_cast<int>(c.size());
     SCOPED_TRACE(n);
@@ -333,6 +343,68 @@ TEST(NmdsRun, RunsGiveTheBitsOfThePlainLoop)
       for (double& v : dim) v = c.lattice ? std::floor(5 * u(gen)) : u(gen);
     const nmds::Targets t = nmds::prep(carr, c.M);
     expectsamerun(nmds::mds(t, start), plainrun(t, start).run);
+  }
+}
+
+TEST(NmdsRun, DistancesOfEqualRootsAreTiesThoughTheirSquaresDiffer)
+{
+  // Points 2..9 at the distance of point 1 from point 0, so that after centring and scaling some
+  // of their squared distances to point 0 differ from point 1's in the last place while the roots
+  // are equal. Those pairs are ties, ranked in SPSORT's order, which here differs from the order
+  // of the squares; no two squares are equal, so only the roots tell the ties.
+  const int M = 40;
+  const auto at = [](int i) { return static_cast<std::size_t>(i); };
+  std::mt19937 gen(21);
+  std::uniform_real_distribution<double> u(0, 1);
+  for (int attempt = 0;; ++attempt) {
+    ASSERT_LT(attempt, 200) << "no start with such ties";
+    nmds::Config start(2, std::vector<double>(at(M)));
+    for (auto& dim : start)
+      for (double& v : dim) v = u(gen);
+    const double r = std::hypot(start[0][1] - start[0][0], start[1][1] - start[1][0]);
+    for (int i = 2; i < 10; ++i) {
+      const double angle = 6.283185307179586 * u(gen);
+      start[0][at(i)] = start[0][0] + r * std::cos(angle);
+      start[1][at(i)] = start[1][0] + r * std::sin(angle);
+    }
+    // The configuration the first ranking sees: centred and scaled as a run does it.
+    nmds::Config c = start;
+    double size = 0;
+    for (auto& dim : c) {
+      double mean = 0;
+      for (double v : dim) mean += v;
+      mean /= M;
+      for (double& v : dim) {
+        v -= mean;
+        size += v * v;
+      }
+    }
+    size = std::sqrt(size);
+    for (auto& dim : c)
+      for (double& v : dim) v /= size;
+    TarrayD squares = newvector(M * (M - 1) / 2), roots = squares;
+    for (int j = 0, w = 1; j < M; ++j)
+      for (int k = j + 1; k < M; ++k, ++w) {
+        double sq = 0;
+        for (const auto& dim : c) {
+          const double dx = dim[at(j)] - dim[at(k)];
+          sq += dx * dx;
+        }
+        squares[w] = sq;
+        roots[w] = std::sqrt(sq);
+      }
+    const int P = M * (M - 1) / 2;
+    TarrayI bysquare = newivector(P), byroot = newivector(P);
+    int ier = 0;
+    nmds::SPSORT(squares, P, bysquare, 1, ier);
+    nmds::SPSORT(roots, P, byroot, 1, ier);
+    bool distinct = true;
+    for (int i = 2; i <= P; ++i) distinct = distinct && squares[bysquare[i - 1]] != squares[bysquare[i]];
+    if (!distinct || bysquare == byroot) continue;
+    SCOPED_TRACE(testing::Message() << "attempt " << attempt);
+    const nmds::Targets t = nmds::prep(griddissimilarities(M, gen), M);
+    expectsamerun(nmds::mds(t, start), plainrun(t, start).run);
+    break;
   }
 }
 
@@ -681,6 +753,23 @@ TEST(NmdsLarge, BestOfElevenStartsIsWithinTenPercentOfMonoMDS)
 }
 
 TEST(NmdsLarge, ThousandRowsAreWithinTenPercentOfMonoMDSToo) { expectwithintenpercent(true); }
+
+TEST(NmdsLarge, TheShepardPlotHoldsTheTargetsOfTheKeptRun)
+{
+  // The runs keep no targets: the kept configuration is ranked again for the plot, which must
+  // give the targets its run had, in the order of its distances.
+  const int M = 300;
+  const TarrayDD d = braydistances(community(gradientcase(M, 8)));
+  const nmds::Input in = inputof(d, 2, 5);
+  nmds::Result r;
+  ASSERT_TRUE(nmds::solve(in, r));
+  ASSERT_GE(r.keptrun, 1);
+  const nmds::Config start = r.keptrun == 1 ? nmds::pcostart(d, M, 2) : in.starts[static_cast<std::size_t>(r.keptrun - 2)];
+  const nmds::Run kept = nmds::mds(nmds::prep(d, M), start);
+  EXPECT_EQ(kept.stress, r.beststress);
+  ASSERT_EQ(kept.target.size(), r.shepvec1.size());
+  for (int i = 1; i <= r.P; ++i) ASSERT_EQ(r.shepvec1[static_cast<std::size_t>(i)], kept.target[static_cast<std::size_t>(i)]) << i;
+}
 
 TEST(NmdsLarge, RandomStartsGoOnWhileTheStressFalls)
 {
