@@ -765,22 +765,46 @@ Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>&
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= M; ++j) top = std::max(top, std::fabs(carr[i][j]));
   const bool scaled = top > 1e150 || (top > 0 && top < 1e-150);
-  // Row by row, asking `cancelled` now and then: first touching the memory of thousands of rows
-  // takes seconds.
+  auto element = [&](int i, int j) {
+    const double d = scaled ? carr[i][j] / top : carr[i][j];
+    return -0.5 * d * d;
+  };
   TarrayDD A(static_cast<std::size_t>(M) + 1);
-  A[0] = newvector(M);
-  for (int i = 1; i <= M; ++i) {
-    if (M > 1000 && i % 256 == 0 && cancelled && cancelled()) return {};
-    A[static_cast<std::size_t>(i)] = newvector(M);
-    for (int j = 1; j <= M; ++j) {
-      const double d = scaled ? carr[i][j] / top : carr[i][j];
-      A[i][j] = -0.5 * d * d;
+  if (M <= 1000) {
+    // The reduction reads the lower triangle alone: only it is held, row i of i values, centred
+    // as pco::transform centres the whole matrix (its sums, in its order).
+    TarrayD r = newvector(M), k = newvector(M);
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= M; ++j) {
+        const double a = element(i, j);
+        r[i] += a;
+        k[j] += a;
+      }
+    double g = 0;
+    for (int i = 1; i <= M; ++i) {
+      r[i] /= M;
+      k[i] /= M;
+      g += r[i];
     }
+    g /= M;
+    A[0] = newvector(0);
+    for (int i = 1; i <= M; ++i) {
+      A[static_cast<std::size_t>(i)] = newvector(i);
+      for (int j = 1; j <= i; ++j) A[i][j] = element(i, j) - r[i] - k[j] + g;
+    }
+  } else {
+    // Row by row, asking `cancelled` now and then: first touching the memory of thousands of
+    // rows takes seconds.
+    A[0] = newvector(M);
+    for (int i = 1; i <= M; ++i) {
+      if (i % 256 == 0 && cancelled && cancelled()) return {};
+      A[static_cast<std::size_t>(i)] = newvector(M);
+      for (int j = 1; j <= M; ++j) A[i][j] = element(i, j);
+    }
+    const std::function<bool()> going = cancelled ? std::function<bool()>([&] { return !cancelled(); }) : std::function<bool()>();
+    if (!pco::transform(A, M, going)) return {};
+    if (cancelled && cancelled()) return {};
   }
-  const std::function<bool()> going = M > 1000 && cancelled ? std::function<bool()>([&] { return !cancelled(); })
-                                                            : std::function<bool()>();
-  if (!pco::transform(A, M, going)) return {};
-  if (M > 1000 && cancelled && cancelled()) return {};
   TarrayD d;
   TarrayDD V;
   // The reduction of the whole matrix costs M^3 and cannot stop half-way; from a thousand rows
