@@ -16,10 +16,12 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "analyses/shared/scatterplot.h"
 #include "graphics/grbasics.h"
 #include "graphics/grcontext.h"
+#include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
 #include "numerics/numbers.h"
 #include "widgets/GraphView.h"
@@ -55,8 +57,21 @@ void drawshepard(const grcontextP& grc, const nmds::Result* r)
 {
   grclear(grc);
   grsetscale(grc);
-  // The dots of hundreds of thousands of pairs are held as one run of marks.
-  if (r) grplotsymbols(grc, r->shepvec1, r->shepvec2, 2, QStringList(r->P, grsymbolname(0)), TarrayCol(), false);
+  if (r && r->P > 0 && grmakesrun(static_cast<std::size_t>(r->P))) {
+    // The dots of hundreds of thousands of pairs are held as one run of marks, the one
+    // grplotsymbols makes of rows of one symbol, without a copy of its name for every pair.
+    otype kind = otype::Dot;
+    int image = 0;
+    grsymbolkind(grsymbolname(0), kind, image);
+    grobject& o = gradd(grc, otype::Run);
+    o.tag = 2;
+    o.run.mut().kind = kind;
+    o.Color = 0xFF000000u;
+    o.pointlistx = std::vector<double>(r->shepvec1.begin() + 1, r->shepvec1.end());
+    o.pointlisty = std::vector<double>(r->shepvec2.begin() + 1, r->shepvec2.end());
+  } else if (r) {
+    grplotsymbols(grc, r->shepvec1, r->shepvec2, 2, QStringList(r->P, grsymbolname(0)), TarrayCol(), false);
+  }
   grautoscale(grc, true, true);
 }
 } // namespace
@@ -249,6 +264,8 @@ bool TnmdsForm::recompute()
                      [&context](int percent) { context.step(measured + (solved - measured) * percent / 100.0, 1.0); },
                      [&context] { return context.cancelled(); }))
       return nullptr;
+    // The dissimilarities are not needed for the plots: their memory goes before the plots'.
+    TarrayDD().swap(in->carr);
     // The axes 2+3 stay chosen only for a 3D result; the environmental table only with columns.
     drawscatter(scatter.graph(), fresh.get(), sel.get(), axes23 && fresh->D == 3, o);
     if (!scatter.draw() || !context.step(solved, 1.0)) return nullptr;

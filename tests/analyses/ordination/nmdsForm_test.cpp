@@ -17,6 +17,8 @@
 
 #include "ScriptedDialogs.h"
 #include "analyses/ordination/nmdsForm.h"
+#include "graphics/grbasics.h"
+#include "graphics/grseries.h"
 #include "graphobjects.h"
 #include "mainwindowtest.h"
 #include "numerics/numbers.h"
@@ -142,6 +144,35 @@ TEST_F(NmdsWindow, ComputeFillsBothPlotsTheTableAndTheLabels)
   EXPECT_EQ(s->graph()->xlabeltext, "Coordinate 2");
   EXPECT_EQ(s->graph()->ylabeltext, "Coordinate 3");
   EXPECT_TRUE(scripted().messageTexts().isEmpty());
+}
+
+TEST_F(NmdsWindow, TheShepardRunHoldsTheMarksGrplotsymbolsMakes)
+{
+  // With many pairs the window makes the run of the Shepard plot's dots itself, without a copy
+  // of the symbol's name for every pair: it must hold what grplotsymbols makes of those rows.
+  struct ForcedRuns {
+    ForcedRuns() { grforceruns(1); }
+    ~ForcedRuns() { grforceruns(0); }
+  } forced;
+  TnmdsForm* f = ready();
+  compute(f);
+  const nmds::Result& r = f->result();
+  grcontext made;
+  grplotsymbols(&made, r.shepvec1, r.shepvec2, 2, QStringList(r.P, grsymbolname(0)), TarrayCol(), false);
+  const grcontextP shown = f->PaintBox2->graph();
+  ASSERT_EQ(shown->grobjects.size(), made.grobjects.size());
+  for (std::size_t i = 0; i < made.grobjects.size(); ++i) {
+    const grobject &a = *shown->grobjects[i], &b = *made.grobjects[i];
+    ASSERT_EQ(a.otyp, otype::Run);
+    EXPECT_EQ(a.otyp, b.otyp);
+    EXPECT_EQ(a.tag, b.tag);
+    EXPECT_EQ(a.Color, b.Color);
+    EXPECT_EQ(a.visible, b.visible);
+    EXPECT_TRUE(a.pointlistx == b.pointlistx && a.pointlisty == b.pointlisty);
+    const grrun &ra = a.run, &rb = b.run;
+    EXPECT_EQ(ra.kind, rb.kind);
+    EXPECT_TRUE(ra.kinds == rb.kinds && ra.colors == rb.colors && ra.symbols == rb.symbols);
+  }
 }
 
 TEST_F(NmdsWindow, RefusalsLeaveTheResultsAndTheSelection)
