@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -181,14 +182,26 @@ void SPSORT(TarrayD& X, int N, TarrayI& IPERM, int KFLAG, int& IER) { spsort(X.d
 
 namespace {
 
-// The arrays of one sort, in one mapping of their own: a run's memory goes back to the system
-// when the run ends, whichever thread held it, and is not kept in the allocator's pool of that
-// thread for a computation that never runs there again.
+// Loops are built for the baseline and for AVX2, chosen at load time; neither fuses a multiply
+// with an add (the AVX-512 build of this compiler fuses some despite -ffp-contract=off), so both
+// give the bits of a plain loop.
+#define NMDS_KERNEL __attribute__((target_clones("avx2", "default")))
+
+// The arrays of one sort, in one block. From a quarter of a megabyte on it is a mapping of its
+// own: a run's memory goes back to the system when the run ends, whichever thread held it, and is
+// not kept in the allocator's pool of that thread for a computation that never runs there again.
+// Smaller blocks come from the allocator, whose pool spares them first touching their pages at
+// every run.
 class Storage {
 public:
   explicit Storage(std::size_t bytes) : size(std::max<std::size_t>(bytes, 1))
   {
 #if defined(__linux__)
+    if (size < mapped) {
+      base = static_cast<char*>(std::malloc(size));
+      if (!base) throw std::bad_alloc();
+      return;
+    }
     void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (p == MAP_FAILED) throw std::bad_alloc();
     if (size >= (std::size_t(4) << 20)) madvise(p, size, MADV_HUGEPAGE);
@@ -200,14 +213,15 @@ public:
   ~Storage()
   {
 #if defined(__linux__)
-    munmap(base, size);
+    if (size < mapped) std::free(base);
+    else munmap(base, size);
 #else
     freelargememory(base);
 #endif
   }
   Storage(const Storage&) = delete;
   Storage& operator=(const Storage&) = delete;
-  // The next count elements of type T, aligned to 64 bytes.
+  // The next count elements of type T, at a multiple of 64 bytes from the start.
   template <class T>
   T* take(std::size_t count)
   {
@@ -217,6 +231,7 @@ public:
     return p;
   }
 private:
+  static constexpr std::size_t mapped = std::size_t(1) << 18;
   std::size_t size, used = 0;
   char* base = nullptr;
 };
@@ -241,6 +256,38 @@ struct Pairs {
 
 // a before b in ascending order, NaN last: an order even where values are not numbers.
 bool before(double a, double b) { return a < b || (a == a && b != b); }
+
+// The least and the greatest of n values (NaN left out), in chains that do not wait on one
+// another.
+NMDS_KERNEL
+std::pair<double, double> range(const double* v, std::size_t n)
+{
+  double low0 = std::numeric_limits<double>::infinity(), low1 = low0, high0 = -low0, high1 = high0;
+  std::size_t i = 0;
+  for (; i + 2 <= n; i += 2) {
+    low0 = v[i] < low0 ? v[i] : low0;
+    high0 = v[i] > high0 ? v[i] : high0;
+    low1 = v[i + 1] < low1 ? v[i + 1] : low1;
+    high1 = v[i + 1] > high1 ? v[i + 1] : high1;
+  }
+  if (i < n) {
+    low0 = v[i] < low0 ? v[i] : low0;
+    high0 = v[i] > high0 ? v[i] : high0;
+  }
+  return {low0 < low1 ? low0 : low1, high0 > high1 ? high0 : high1};
+}
+
+// cellof for n values at once, written so that the compiler takes several at a time.
+NMDS_KERNEL
+void cells(const double* __restrict v, std::size_t n, double half, double scale, double top, std::uint32_t* __restrict c)
+{
+  for (std::size_t q = 0; q < n; ++q) {
+    const double x = (v[q] * 0.5 - half) * scale;
+    const double below = x < top ? x : top;
+    const double above = below > 0 ? below : 0.0;
+    c[q] = static_cast<std::uint32_t>(static_cast<std::int32_t>(above));
+  }
+}
 
 // Where a sort need not tell anything of the positions it fills.
 struct Unseen {
@@ -277,13 +324,8 @@ public:
     items = storage.take<std::uint32_t>(n + 1);
     counts = storage.take<std::uint32_t>(cellcount);
     values = storage.take<double>(capacity);
-    sorted = storage.take<double>(capacity);
-    local = storage.take<std::uint32_t>(capacity);
-    placed = storage.take<std::uint32_t>(capacity);
-    tags = storage.take<std::uint32_t>(capacity);
-    placedtags = storage.take<std::uint32_t>(capacity);
-    keys = storage.take<std::uint64_t>(capacity);
-    keys2 = storage.take<std::uint64_t>(capacity);
+    records = storage.take<Record>(capacity);
+    records2 = storage.take<Record>(capacity);
     histogram = storage.take<std::uint32_t>(std::size_t(2) << digit);
   }
   // The items in ascending order of their values, in order()[1..n].
@@ -304,7 +346,7 @@ private:
   static std::size_t bytes(std::size_t n, std::size_t capacity, std::uint32_t cells, std::uint32_t digit)
   {
     const std::size_t pad = 64;
-    return (n + 1) * 4 + pad + cells * 4 + pad + capacity * (8 + 8 + 4 + 4 + 4 + 4 + 8 + 8) + 8 * pad + (std::size_t(8) << digit) + pad;
+    return (n + 1) * 4 + pad + cells * 4 + pad + capacity * (8 + 2 * sizeof(Record)) + 3 * pad + (std::size_t(8) << digit) + pad;
   }
   // Cells of a range: cell(v) = (v / 2 - half) * scale, within 0..top; NaN goes to the top.
   // Halves, so that a range of any finite values has a finite width.
@@ -320,8 +362,14 @@ private:
   {
     const double c = (v * 0.5 - l.half) * l.scale, top = l.top;
     const double below = c < top ? c : top;
-    return static_cast<std::uint32_t>(static_cast<std::int32_t>(below > 0 ? below : 0));
+    const double above = below > 0 ? below : 0.0;
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(above));
   }
+  // An item of a bucket sorted alone, with its value brought to an integer (cell), its tag and
+  // its place among the values as found.
+  struct Record {
+    std::uint32_t cell, item, tag, place;
+  };
   struct Bucket {
     std::size_t begin, n;
     std::uint32_t cell;
@@ -381,7 +429,7 @@ private:
   {
     if (cellrow.size() < n) cellrow.resize(n);
     std::uint32_t* c = cellrow.data();
-    for (std::size_t q = 0; q < n; ++q) c[q] = cellof(v[q], l);
+    cells(v, n, l.half, l.scale, l.top, c);
     return c;
   }
   template <class Source, class Stop, class Seen>
@@ -393,17 +441,28 @@ private:
   Outcome alone(const Source& s, std::size_t begin, std::size_t n, bool ties, const Seen& seen);
   template <class Source, class Stop, class Seen>
   Outcome plainly(const Source& s, std::size_t begin, std::size_t n, bool ties, const Stop& stop, const Seen& seen);
-
+  // The n records from r on in ascending order of value(record), by insertion.
+  template <class Value>
+  static void insertion(Record* r, std::size_t n, const Value& value)
+  {
+    for (std::size_t i = 1; i < n; ++i) {
+      if (!(value(r[i - 1]) > value(r[i]))) continue;
+      const Record x = r[i];
+      const double y = value(x);
+      std::size_t k = i;
+      for (; k > 0 && value(r[k - 1]) > y; --k) r[k] = r[k - 1];
+      r[k] = x;
+    }
+  }
   std::size_t size, capacity;
   std::uint32_t cellcount, digit;
   Storage storage;
   std::uint32_t* items = nullptr;  // [1..size]
   std::uint32_t* counts = nullptr; // [cellcount]
-  // The bucket sorted alone: its values and items, in the order found and sorted, and the keys
-  // (integer value << 32 | place found) of the radix passes with their two histograms.
-  double *values = nullptr, *sorted = nullptr;
-  std::uint32_t *local = nullptr, *placed = nullptr, *tags = nullptr, *placedtags = nullptr;
-  std::uint64_t *keys = nullptr, *keys2 = nullptr;
+  // The bucket sorted alone: its values in the order found, its records moved by the radix
+  // passes, and their two histograms.
+  double* values = nullptr;
+  Record *records = nullptr, *records2 = nullptr;
   std::uint32_t* histogram = nullptr;
   std::vector<double> scratch;
   std::vector<std::uint32_t> cellrow;
@@ -426,6 +485,12 @@ Sorter::Outcome Sorter::sort(const Source& s, double low, double high, bool ties
     if (size > 1 && !ties && s.same(low, high)) return Tied;
     for (std::size_t q = 1; q <= size; ++q) seen(q, it[q]);
     return Sorted;
+  }
+  if (size <= capacity) {
+    // Few enough to sort in one: no cells to count.
+    std::size_t p = 1;
+    if (!each(s, stop, [&](std::uint32_t item, double) { it[p++] = item; })) return Stopped;
+    return alone(s, 1, size, ties, seen);
   }
   const Level top = level(low, high, cellcount);
   std::uint32_t* count = counts;
@@ -521,45 +586,39 @@ Sorter::Outcome Sorter::crowded(const Source& s, const Bucket& b, bool ties, con
   return o;
 }
 
-// The n items from position `begin` on, few enough to sort in the local arrays.
+// The n items from position `begin` on, few enough to sort in the local arrays: each value
+// brought to an integer (cell) of 16 times as many steps over their range as there are values,
+// so that few share one, the records ordered by those in two counting passes of half their bits,
+// and the values that share an integer put in order by insertion.
 template <class Source, class Seen>
 Sorter::Outcome Sorter::alone(const Source& s, std::size_t begin, std::size_t n, bool ties, const Seen& seen)
 {
   std::uint32_t* it = items + begin;
   double* v = values;
-  std::uint32_t* lab = local;
-  // The range of the values, in four chains that do not wait on one another.
-  double low[4], high[4];
-  for (int c = 0; c < 4; ++c) {
-    low[c] = std::numeric_limits<double>::infinity();
-    high[c] = -low[c];
-  }
-  std::uint32_t* tag = tags;
+  Record* r = records;
   // The tags first, in a loop of little else, so that many of their loads are under way at once.
-  for (std::size_t i = 0; i < n; ++i) tag[i] = seen.tag(it[i]);
+  for (std::size_t i = 0; i < n; ++i) r[i].tag = seen.tag(it[i]);
   for (std::size_t i = 0; i < n; ++i) {
-    lab[i] = it[i];
-    const double x = s(lab[i]);
-    v[i] = x;
-    low[i & 3] = x < low[i & 3] ? x : low[i & 3];
-    high[i & 3] = x > high[i & 3] ? x : high[i & 3];
+    r[i].item = it[i];
+    r[i].place = static_cast<std::uint32_t>(i);
+    v[i] = s(it[i]);
   }
-  const double lowest = std::min({low[0], low[1], low[2], low[3]}), highest = std::max({high[0], high[1], high[2], high[3]});
-  double* w = v;
-  std::uint32_t* out = lab;
-  std::uint32_t* outtag = tag;
+  const auto [lowest, highest] = range(v, n);
+  const auto value = [&](const Record& x) { return v[x.place]; };
+  // Neighbours in cells that are not next to one another lie a cell apart, too far to be the
+  // same, unless the cells are narrower than a few units in the last place.
+  bool apart = false;
   if (n > 32 && highest > lowest) {
-    // Each value brought to an integer of 16 times as many steps as there are values, so that
-    // few share one, and the values ordered by those in two passes of half their bits. The
-    // values that share an integer are then put in order by insertion.
     const std::uint32_t bits = bitsfor(n) + 4, half = (bits + 1) / 2, mask = (std::uint32_t(1) << half) - 1;
-    const Level l = level(lowest, highest, std::uint32_t(1) << std::min<std::uint32_t>(bits, 31));
+    const std::uint32_t cells = std::uint32_t(1) << std::min<std::uint32_t>(bits, 31);
+    const Level l = level(lowest, highest, cells);
+    apart = (highest - lowest) / cells > highest * 0x1p-40;
     std::uint32_t* h0 = histogram;
     std::uint32_t* h1 = histogram + (std::size_t(1) << half);
     std::fill(h0, h0 + (std::size_t(2) << half), 0u);
     for (std::size_t i = 0; i < n; ++i) {
       const std::uint32_t c = cellof(v[i], l);
-      keys[i] = std::uint64_t(c) << 32 | i;
+      r[i].cell = c;
       ++h0[c & mask];
       ++h1[c >> half];
     }
@@ -568,50 +627,26 @@ Sorter::Outcome Sorter::alone(const Source& s, std::size_t begin, std::size_t n,
       s0 += std::exchange(h0[d], s0);
       s1 += std::exchange(h1[d], s1);
     }
-    for (std::size_t i = 0; i < n; ++i) keys2[h0[(keys[i] >> 32) & mask]++] = keys[i];
-    for (std::size_t i = 0; i < n; ++i) keys[h1[keys2[i] >> (32 + half)]++] = keys2[i];
-    w = sorted;
-    out = placed;
-    outtag = placedtags;
-    std::uint64_t previous = ~std::uint64_t(0);
-    for (std::size_t k = 0; k < n; ++k) {
-      const std::uint64_t key = keys[k];
-      const std::size_t i = key & 0xFFFFFFFFu;
-      const double x = v[i];
-      const std::uint32_t y = lab[i], z = tag[i];
-      std::size_t at = k;
-      if ((key >> 32) == previous)
-        for (; at > 0 && (keys[at - 1] >> 32) == previous && w[at - 1] > x; --at) {
-          w[at] = w[at - 1];
-          out[at] = out[at - 1];
-          outtag[at] = outtag[at - 1];
-          keys[at] = keys[at - 1];
-        }
-      w[at] = x;
-      out[at] = y;
-      outtag[at] = z;
-      keys[at] = key;
-      previous = key >> 32;
+    Record* r2 = records2;
+    for (std::size_t i = 0; i < n; ++i) r2[h0[r[i].cell & mask]++] = r[i];
+    for (std::size_t i = 0; i < n; ++i) r[h1[r2[i].cell >> half]++] = r2[i];
+    // Values crowded into a part of the range share cells by the dozen: those are sorted plainly.
+    for (std::size_t k = 0; k < n;) {
+      std::size_t e = k + 1;
+      while (e < n && r[e].cell == r[k].cell) ++e;
+      if (e - k > 16) std::sort(r + k, r + e, [&](const Record& a, const Record& b) { return before(value(a), value(b)); });
+      else if (e - k > 1) insertion(r + k, e - k, value);
+      k = e;
     }
   } else {
-    for (std::size_t i = 1; i < n; ++i) {
-      const double x = v[i];
-      const std::uint32_t y = lab[i], z = tag[i];
-      std::size_t k = i;
-      for (; k > 0 && v[k - 1] > x; --k) {
-        v[k] = v[k - 1];
-        lab[k] = lab[k - 1];
-        tag[k] = tag[k - 1];
-      }
-      v[k] = x;
-      lab[k] = y;
-      tag[k] = z;
-    }
+    insertion(r, n, value);
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0 && !ties && s.same(w[i - 1], w[i])) return Tied;
-    it[i] = out[i];
-    seen(begin + i, out[i], outtag[i]);
+  if (!ties)
+    for (std::size_t k = 1; k < n; ++k)
+      if ((!apart || r[k].cell - r[k - 1].cell <= 1) && s.same(value(r[k - 1]), value(r[k]))) return Tied;
+  for (std::size_t k = 0; k < n; ++k) {
+    it[k] = r[k].item;
+    seen(begin + k, r[k].item, r[k].tag);
   }
   return Sorted;
 }
@@ -871,11 +906,6 @@ bool renorm(Config& rval, int M)
 
 namespace {
 
-// The moves are built for the baseline and for AVX2, chosen at load time; neither fuses a
-// multiply with an add (the AVX-512 build of this compiler fuses some despite -ffp-contract=off),
-// so both give the bits of a plain loop.
-#define NMDS_KERNEL __attribute__((target_clones("avx2", "default")))
-
 // The distances of row j of the pair triangle (point j with each later point) into out[0..M-j-2].
 void rowdistances(const double* const* x, int D, int M, int j, double* out)
 {
@@ -1030,6 +1060,45 @@ __attribute__((target("avx2"))) inline __m256d squares4(const double* const* x, 
     s = _mm256_add_pd(s, _mm256_mul_pd(dx, dx));
   }
   return s;
+}
+
+// The squared distances of the pairs of four items of a configuration of two dimensions held
+// point by point (x, y), x's term added first as in a loop over the dimensions.
+__attribute__((target("avx2"))) inline __m256d squares4of2(const double* points, const std::uint32_t* items)
+{
+  __m128d s[2];
+  for (int h = 0; h < 2; ++h) {
+    const std::uint32_t i0 = items[2 * h], i1 = items[2 * h + 1];
+    const __m256d a = _mm256_set_m128d(_mm_loadu_pd(points + 2 * (i1 >> 16)), _mm_loadu_pd(points + 2 * (i0 >> 16)));
+    const __m256d b = _mm256_set_m128d(_mm_loadu_pd(points + 2 * (i1 & 0xFFFFu)), _mm_loadu_pd(points + 2 * (i0 & 0xFFFFu)));
+    const __m256d d = _mm256_sub_pd(a, b), q = _mm256_mul_pd(d, d);
+    // (x0, y0, x1, y1) squared: x + y for each pair.
+    const __m256d swapped = _mm256_permute_pd(q, 0x5);
+    const __m256d sum = _mm256_add_pd(q, swapped);
+    s[h] = _mm_unpacklo_pd(_mm256_castpd256_pd128(sum), _mm256_extractf128_pd(sum, 1));
+  }
+  return _mm256_set_m128d(s[1], s[0]);
+}
+
+// images for a configuration of two dimensions, x held point by point in `points` as well.
+__attribute__((target("avx2"))) void images4of2(int count, int M, const std::uint32_t* below, const std::uint32_t* above,
+                                                const double* const* x, const double* points, double* row)
+{
+  const double scale = 1.0 / M;
+  const __m256d zerod = _mm256_setzero_pd(), scaled = _mm256_set1_pd(scale);
+  int q = 0;
+  for (; q + 4 <= count; q += 4) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(below + q));
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(above + q));
+    const __m256d low = _mm256_sqrt_pd(squares4of2(points, below + q));
+    const __m256d high = _mm_movemask_epi8(_mm_cmpeq_epi32(a, b)) == 0xFFFF ? low : _mm256_sqrt_pd(squares4of2(points, above + q));
+    const __m256d dist = _mm256_loadu_pd(row + q);
+    const __m256d inside = _mm256_blendv_pd(dist, high, _mm256_cmp_pd(high, dist, _CMP_LT_OQ));
+    const __m256d image = _mm256_blendv_pd(inside, low, _mm256_cmp_pd(dist, low, _CMP_LT_OQ));
+    const __m256d c = _mm256_div_pd(_mm256_mul_pd(_mm256_sub_pd(image, dist), scaled), dist);
+    _mm256_storeu_pd(row + q, _mm256_blendv_pd(c, zerod, _mm256_cmp_pd(dist, zerod, _CMP_EQ_OQ)));
+  }
+  if (q < count) images(count - q, M, below + q, above + q, x, 2, row + q);
 }
 
 __attribute__((target("avx2"))) void images4(int count, int M, const std::uint32_t* below, const std::uint32_t* above,
@@ -1221,6 +1290,7 @@ Run run(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled
   // its intervals.
   std::vector<double> pullrow(m);
   std::vector<std::uint32_t> below(m), above(m);
+  std::vector<double> points(D == 2 ? 2 * m : 0);
   Config displacement(static_cast<std::size_t>(D), std::vector<double>(m, 0.0));
   const double step = 1.0 / (static_cast<double>(M) * M * M);
   const double* x[3] = {};
@@ -1330,6 +1400,11 @@ Run run(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled
       // fcal: the rank displacement of a pair is its interval less its position, 0 inside. Each
       // row of pairs moves its points as soon as its pulls are known.
       for (int k = 0; k < D; ++k) std::fill(disp[k], disp[k] + M, 0.0);
+      if (control && D == 2)
+        for (std::size_t p = 0; p < m; ++p) {
+          points[2 * p] = x[0][p];
+          points[2 * p + 1] = x[1][p];
+        }
       for (int j0 = 0; j0 < M && !poll(); j0 += chunk) {
         const int j1 = std::min(M, j0 + chunk);
         for (int j = j0; j < j1; ++j) {
@@ -1350,7 +1425,8 @@ Run run(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled
               a[q] = order[hi[u0 + q]];
             }
 #ifdef NMDS_AVX2
-            if (avx2) images4(count, M, b, a, x, D, row);
+            if (avx2 && D == 2) images4of2(count, M, b, a, x, points.data(), row);
+            else if (avx2) images4(count, M, b, a, x, D, row);
             else
 #endif
               images(count, M, b, a, x, D, row);

@@ -69,6 +69,11 @@ TEST(NmdsSort, SpsortOrdersAndTheFastPathGivesTheSamePermutation)
       std::shuffle(crowd.begin(), crowd.end(), gen);
       cases.push_back(crowd);
     }
+  // Few enough to be sorted together, most of them in a millionth of the range of the others.
+  std::vector<double> spread;
+  for (int i = 0; i < 3000; ++i) spread.push_back(i < 10 ? 10.0 * i : 1 + 1e-9 * i / 3000);
+  std::shuffle(spread.begin(), spread.end(), gen);
+  cases.push_back(spread);
   for (const auto& c : cases) {
     const int n = static_cast<int>(c.size());
     SCOPED_TRACE(n);
