@@ -40,7 +40,7 @@ namespace {
 
 // SPSORT's passes over IPERM[1..NN], which holds the items to order (the indices 1..NN for
 // SPSORT itself), by their values X(item). The value of the central element is taken once each
-// time it changes. `stop` is asked every 65,536 segments and exchanges; false when it said so.
+// time it changes. `stop` is asked every 65,536 steps; false when it said so.
 template <class Item, class Value, class Stop>
 bool spsortpasses(Item* IPERM, int NN, const Value& X, const Stop& stop)
 {
@@ -93,9 +93,11 @@ L50:
   IPERM[L] = IPERM[K];
   IPERM[K] = LMT;
 L60:
+  if (tick()) return false;
   L = L - 1;
   if (X(IPERM[L]) > XLM) goto L60;
 L70:
+  if (tick()) return false;
   K = K + 1;
   if (X(IPERM[K]) < XLM) goto L70;
   if (K <= L) goto L50;
@@ -545,6 +547,7 @@ Sorter::Outcome Sorter::crowded(const Source& s, const Bucket& b, bool ties, con
   std::uint32_t* it = items + b.begin;
   double low = std::numeric_limits<double>::infinity(), high = -low;
   for (std::size_t i = 0; i < b.n; ++i) {
+    if ((i & 0xFFFFF) == 0xFFFFF && stop()) return Stopped;
     const double v = s(it[i]);
     low = std::min(low, v);
     high = std::max(high, v);
@@ -561,7 +564,10 @@ Sorter::Outcome Sorter::crowded(const Source& s, const Bucket& b, bool ties, con
   const Level own = level(low, high, cells);
   std::uint32_t* count = counts;
   std::fill(count, count + cells, 0u);
-  for (std::size_t i = 0; i < b.n; ++i) ++count[cellof(s(it[i]), own)];
+  for (std::size_t i = 0; i < b.n; ++i) {
+    if ((i & 0xFFFFF) == 0xFFFFF && stop()) return Stopped;
+    ++count[cellof(s(it[i]), own)];
+  }
   const std::vector<Bucket> list = gather(cells, b.begin);
   std::vector<std::size_t> next(list.size()), end(list.size());
   for (std::size_t k = 0; k < list.size(); ++k) {
