@@ -104,7 +104,10 @@ Result cva(const Tmyarray& sel, TarrayDD x, QString& message, const std::functio
 
   TarrayI sizes;
   TarrayDD W, Gmeans;
-  multistats::groupscatter(x, m, p, g, G, sizes, Gmeans, W);
+  if (!multistats::groupscatter(x, m, p, g, G, sizes, Gmeans, W, [&] { return keepgoing && !keepgoing(0.0); })) {
+    r.stopped = true;
+    return r;
+  }
   r.Gmeans = Gmeans;
   for (int k = 1; k <= G; ++k)
     for (int j = 1; j <= p; ++j) r.Gmeans[k][j] /= cs[j];

@@ -34,8 +34,9 @@ QString refusal(const Tmyarray& sel)
   return {};
 }
 
-bool prepare(const Tmyarray& sel, Model& out, QString& error)
+bool prepare(const Tmyarray& sel, Model& out, QString& error, const std::function<bool()>& cancelled)
 {
+  auto stop = [&] { return cancelled && cancelled(); };
   Model r;
   r.m = sel.numrows;
   r.n = sel.numcolumns;
@@ -44,11 +45,14 @@ bool prepare(const Tmyarray& sel, Model& out, QString& error)
   const int p = r.n, m = r.m;
   // Neither a shift nor a scale of a variable changes the tests.
   TarrayDD x = newmatrix(m, p);
-  for (int i = 1; i <= m; ++i)
+  for (int i = 1; i <= m; ++i) {
+    if (i % 65536 == 0 && stop()) return false;
     for (int j = 1; j <= p; ++j) x[i][j] = sel.arr[i][j];
+  }
+  if (stop()) return false;
   multistats::unitcolumns(x, m, p, true);
   TarrayDD W;
-  multistats::groupscatter(x, m, p, sel.group1nums, r.G, r.sizes, r.Gmeans, W);
+  if (!multistats::groupscatter(x, m, p, sel.group1nums, r.G, r.sizes, r.Gmeans, W, stop)) return false;
   TarrayD mean = newvector(p);
   for (int j = 1; j <= p; ++j) mean[j] = columnmeanknown(x, j, m);
   TarrayDD B = newmatrix(p, p);

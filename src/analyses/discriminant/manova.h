@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "numerics/types.h"
 
@@ -36,8 +37,9 @@ struct Tests {
 // The refusal text for the selection, empty when it can be analysed.
 QString refusal(const Tmyarray& sel);
 // W, B, the eigenvalues and the inverted pooled covariance. False with a message in `error` when
-// the within-group matrix is singular.
-bool prepare(const Tmyarray& sel, Model& out, QString& error);
+// the within-group matrix is singular; false with no message, `out` untouched, when `cancelled`
+// said so.
+bool prepare(const Tmyarray& sel, Model& out, QString& error, const std::function<bool()>& cancelled = {});
 Tests tests(const Model& model, int constraints);
 QString report(const Tests& t);
 // mode: 0 uncorrected p, 1 sequential Bonferroni marks, 2 Bonferroni-corrected p, 3 squared distances.

@@ -65,7 +65,7 @@ void TmanovaForm::execute()
         [self](const std::shared_ptr<SelectedArray>& read, TaskContext& context) -> TaskRunner::Publisher {
           QString error = manova::refusal(**read);
           auto md = std::make_shared<manova::Model>();
-          if (error.isEmpty()) manova::prepare(**read, *md, error);
+          if (error.isEmpty()) manova::prepare(**read, *md, error, [&context] { return context.cancelled(); });
           if (!error.isEmpty()) return context.refuse(error);
           if (context.cancelled()) return {};
           return [self, read, md] {

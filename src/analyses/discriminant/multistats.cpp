@@ -20,8 +20,8 @@ bool hasmissing(const Tmyarray& sel)
   return false;
 }
 
-void groupscatter(const TarrayDD& x, int n, int p, const TarrayI& g, int G, TarrayI& sizes, TarrayDD& means,
-                  TarrayDD& W)
+bool groupscatter(const TarrayDD& x, int n, int p, const TarrayI& g, int G, TarrayI& sizes, TarrayDD& means,
+                  TarrayDD& W, const std::function<bool()>& stop)
 {
   sizes = newivector(G);
   means = newmatrix(G, p);
@@ -35,6 +35,7 @@ void groupscatter(const TarrayDD& x, int n, int p, const TarrayI& g, int G, Tarr
   // their spread).
   std::vector<std::vector<double>> values(static_cast<std::size_t>(G) + 1);
   for (int j = 1; j <= p; ++j) {
+    if (stop && stop()) return false;
     for (auto& v : values) v.clear();
     for (int i = 1; i <= n; ++i)
       if (g[i] >= 1 && g[i] <= G) values[static_cast<std::size_t>(g[i])].push_back(x[i][j]);
@@ -44,13 +45,17 @@ void groupscatter(const TarrayDD& x, int n, int p, const TarrayI& g, int G, Tarr
     }
   }
   TarrayD d = newvector(p);
+  // A hundred thousand rows of two hundred columns are seconds of products.
+  const int every = std::max(1, (1 << 22) / std::max(p * p, 1));
   for (int i = 1; i <= n; ++i) {
+    if (stop && i % every == 0 && stop()) return false;
     const int k = g[i];
     if (k < 1 || k > G) continue;
     for (int j = 1; j <= p; ++j) d[j] = x[i][j] - means[k][j];
     for (int a = 1; a <= p; ++a)
       for (int b = 1; b <= p; ++b) W[a][b] += d[a] * d[b];
   }
+  return true;
 }
 
 TarrayD unitcolumns(TarrayDD& x, int n, int p, bool centre)

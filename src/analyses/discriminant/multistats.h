@@ -2,6 +2,8 @@
 // Helpers of the discriminant and multivariate test windows: group sums of squares and products,
 // symmetric inverse square roots and the refusal of missing cells.
 
+#include <functional>
+
 #include "numerics/types.h"
 
 struct Tmyarray;
@@ -11,9 +13,10 @@ namespace multistats {
 // True when any cell of the n x p data is missing.
 bool hasmissing(const Tmyarray& sel);
 // Group sizes [1..G] and means [1..G][1..p] over rows i with 1 <= g[i] <= G (others skipped), and
-// the within-group sums of squares and products W [1..p][1..p].
-void groupscatter(const TarrayDD& x, int n, int p, const TarrayI& g, int G, TarrayI& sizes, TarrayDD& means,
-                  TarrayDD& W);
+// the within-group sums of squares and products W [1..p][1..p]. False, with W partly summed, when
+// `stop` (asked every few million products) said so.
+bool groupscatter(const TarrayDD& x, int n, int p, const TarrayI& g, int G, TarrayI& sizes, TarrayDD& means,
+                  TarrayDD& W, const std::function<bool()>& stop = {});
 // Each column of x[1..n][1..p] less its mean (with centre; as meanof takes it) and times the
 // power of two that brings its largest magnitude near 1. The tests of these windows depend on
 // neither a shift (where centred) nor a scale of a variable: so variables far from zero keep

@@ -292,7 +292,11 @@ bool normtest(const Tmyarray& sel, TarrayDD&& numbers, bool withingroups, NormRe
   if (withingroups) {
     TarrayI size;
     TarrayDD mean, W;
-    multistats::groupscatter(X, n, p, sel.group1nums, sel.numgroups1, size, mean, W);
+    if (!multistats::groupscatter(X, n, p, sel.group1nums, sel.numgroups1, size, mean, W,
+                                  [&] { return keepgoing && !keepgoing(0.0); })) {
+      error.clear();
+      return false;
+    }
     for (int i = 1; i <= n; ++i)
       for (int j = 1; j <= p; ++j) X[i][j] -= mean[sel.group1nums[i]][j];
   }

@@ -109,3 +109,41 @@ TEST(Manova, IdenticalGroupsGiveFZeroAndPOne)
   EXPECT_NEAR(t.pW, 1, 1e-12);
   EXPECT_FALSE(manova::report(t).contains(QStringLiteral("error")));
 }
+
+// Every place where preparing a long selection asks to stop must leave with no message and the
+// model untouched; never stopping gives the bits of a run that is not asked.
+TEST(Manova, PrepareStopsWhereverItIsAskedAndLeavesTheModel)
+{
+  const int rows = 70000, cols = 8;
+  std::vector<double> data;
+  std::vector<int> groups;
+  std::uint64_t state = 12345;
+  for (int i = 0; i < rows; ++i) {
+    groups.push_back(1 + i % 3);
+    for (int j = 0; j < cols; ++j) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      data.push_back(static_cast<double>(state >> 11) * 0x1p-53 + (i % 3) * 0.01 * j);
+    }
+  }
+  const Tmyarray a = makeselection(data, cols, groups);
+  const manova::Model plain = prepared(a);
+  int asked = 0;
+  manova::Model m;
+  QString error;
+  ASSERT_TRUE(manova::prepare(a, m, error, [&] { return ++asked < 0; }));
+  EXPECT_EQ(m.eval, plain.eval);
+  EXPECT_EQ(m.Sinv, plain.Sinv);
+  // The copy, the scaling and each column's means and the products ask at least once each.
+  ASSERT_GE(asked, cols + 3);
+  for (int stopat = 1; stopat <= asked; ++stopat) {
+    SCOPED_TRACE(stopat);
+    int calls = 0;
+    manova::Model untouched;
+    untouched.m = -7;
+    QString e;
+    EXPECT_FALSE(manova::prepare(a, untouched, e, [&] { return ++calls >= stopat; }));
+    EXPECT_TRUE(e.isEmpty());
+    EXPECT_EQ(untouched.m, -7);
+    EXPECT_EQ(calls, stopat);
+  }
+}
