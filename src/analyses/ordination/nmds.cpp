@@ -736,7 +736,7 @@ Targets targets(const TarrayDD& carr, int M, const std::function<bool()>& cancel
   auto stop = [&] { return cancelled && cancelled(); };
   Targets t;
   t.M = M;
-  t.P = M * (M - 1) / 2;
+  t.P = static_cast<int>(static_cast<long long>(M) * (M - 1) / 2);
   // With millions of pairs, first touching the memory takes seconds: the arrays grow in steps
   // between which `cancelled` is asked.
   const auto size = static_cast<std::size_t>(std::max(t.P, 0)) + 1;
@@ -1520,6 +1520,8 @@ QString refusal(int M, int N, int envN, int D)
   if (envN < 0) return QStringLiteral("The number of environmental variables can not be negative");
   if (M < 2 || N - envN < 2) return QStringLiteral("At least 2 rows and %1 columns required").arg(envN + 2);
   if (D == 3 && M < 3) return QStringLiteral("At least 3 rows required for 3D");
+  // The pairs are counted in an int and a pair's second row is held in 16 bits.
+  if (M > 65536) return QStringLiteral("At most 65,536 rows can be ordinated");
   return QString();
 }
 
@@ -1558,7 +1560,7 @@ void finish(Result& r, const Input& in)
       for (int i = 1; i <= M; ++i) (*v)[i] = -(*v)[i];
   }
   // R^2 of each axis: the dissimilarities against the distances along it.
-  const int P = M * (M - 1) / 2;
+  const int P = static_cast<int>(static_cast<long long>(M) * (M - 1) / 2);
   TarrayD target = newvector(P), diff = newvector(P);
   auto axisr2 = [&](const TarrayD& v) {
     int u = 0;
@@ -1690,7 +1692,7 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
   r.M = M;
   r.D = D;
   r.envN = in.envN;
-  r.P = M * (M - 1) / 2;
+  r.P = static_cast<int>(static_cast<long long>(M) * (M - 1) / 2);
   r.rownames = in.rownames;
   r.vec1 = newvector(M);
   r.vec2 = newvector(M);

@@ -986,6 +986,8 @@ TEST(NmdsCompute, OptionsThatCannotBeComputedAreRefused)
       {2, 5, 0, 3, "At least 3 rows required for 3D"},
       {2, 5, 0, 2, ""},
       {3, 5, 0, 3, ""},
+      {65536, 5, 0, 2, ""},
+      {65537, 5, 0, 3, "At most 65,536 rows can be ordinated"},
   };
   for (const Case& c : cases) EXPECT_EQ(nmds::refusal(c.M, c.N, c.envN, c.D), QString::fromLatin1(c.text)) << c.M << " " << c.envN;
 }
