@@ -1,7 +1,7 @@
 // Discriminant analysis with leave-one-out on 2,000 rows x 20 variables, 1,999 Box's M
-// relabellings of 500 x 10, Mardia's tests on 20,000 rows (memory linear in the rows), two-block
-// PLS with 999 permutations of 500 rows x (20 + 20), and CABFAC leave-one-out reconstruction of
-// 300 rows x 50 variables with four factors.
+// relabellings of 500 and 20,000 rows x 10 (counter: the Monte Carlo p), Mardia's tests on 20,000
+// rows (memory linear in the rows), two-block PLS with 999 permutations of 500 rows x (20 + 20),
+// and CABFAC leave-one-out reconstruction of 300 rows x 50 variables with four factors.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -45,18 +45,21 @@ BENCHMARK(BM_DiscrimLeaveOneOut)->Unit(benchmark::kMillisecond);
 
 void BM_BoxMMonteCarlo(benchmark::State& state)
 {
-  const Tmyarray a = data(500, 10, 3);
+  const Tmyarray a = data(static_cast<int>(state.range(0)), 10, 3);
   multitests::BoxData d;
   multitests::boxrefusal(a, d);
+  double mcp = 0;
   for (auto _ : state) {
     multitests::BoxResult r;
     QString error;
     multitests::boxtest(d, r, error);
+    setrandomseed(-2);
     multitests::boxmontecarlo(d, 1999, r);
-    benchmark::DoNotOptimize(r.mcp);
+    mcp = r.mcp;
   }
+  state.counters["mcp"] = mcp;
 }
-BENCHMARK(BM_BoxMMonteCarlo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxMMonteCarlo)->Arg(500)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Mardia20000(benchmark::State& state)
 {

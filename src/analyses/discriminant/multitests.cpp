@@ -6,6 +6,7 @@
 
 #include "analyses/discriminant/multistats.h"
 #include "numerics/descriptive.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/specialfunctions.h"
@@ -25,22 +26,83 @@ double cumf(double F, double df1, double df2)
   return incompletebeta(df2 / 2, df1 / 2, df2 / (df2 + df1 * F));
 }
 
-// Sums of squares and products of rows [1..n] about their mean, and that mean.
-TarrayDD scatter(const TarrayDD& x, const std::vector<int>& rows, int p, TarrayD& mean)
+// Sums of squares and products of the rows rows[0..count) about their mean, and that mean;
+// `column` holds count values.
+TarrayDD scatter(const TarrayDD& x, const int* rows, int count, int p, TarrayD& mean, double* column)
 {
   mean = newvector(p);
-  std::vector<double> column(rows.size());
   for (int j = 1; j <= p; ++j) {
-    for (std::size_t k = 0; k < rows.size(); ++k) column[k] = x[rows[k]][j];
-    mean[j] = meanof(column.data(), static_cast<int>(rows.size()));
+    for (int k = 0; k < count; ++k) column[k] = x[rows[k]][j];
+    mean[j] = meanof(column, count);
   }
   TarrayDD s = newmatrix(p, p);
-  for (int i : rows)
+  for (int k = 0; k < count; ++k) {
+    const TarrayD& xi = x[rows[k]];
     for (int a = 1; a <= p; ++a)
-      for (int b = 1; b <= a; ++b) s[a][b] += (x[i][a] - mean[a]) * (x[i][b] - mean[b]);
+      for (int b = 1; b <= a; ++b) s[a][b] += (xi[a] - mean[a]) * (xi[b] - mean[b]);
+  }
   for (int a = 1; a <= p; ++a)
     for (int b = 1; b < a; ++b) s[b][a] = s[a][b];
   return s;
+}
+
+// The rows of a labelling grouped: rows[start[k] .. start[k + 1]) are group k's, ascending, and
+// a buffer for a column of the largest group. Reused from one relabelling to the next.
+struct Grouped {
+  std::vector<int> rows, start;
+  std::vector<double> column;
+  void fill(const TarrayI& g, int n, int G)
+  {
+    start.assign(static_cast<std::size_t>(G) + 2, 0);
+    for (int i = 1; i <= n; ++i) ++start[static_cast<std::size_t>(g[i]) + 1];
+    int widest = 0;
+    for (std::size_t k = 1; k + 1 < start.size(); ++k) {
+      widest = std::max(widest, start[k + 1]);
+      start[k + 1] += start[k];
+    }
+    rows.resize(static_cast<std::size_t>(n));
+    std::vector<int> at(start.begin(), start.end() - 1);
+    for (int i = 1; i <= n; ++i) rows[static_cast<std::size_t>(at[static_cast<std::size_t>(g[i])]++)] = i;
+    column.resize(static_cast<std::size_t>(widest));
+  }
+};
+
+// M of the grouped labelling (see boxm).
+bool boxmof(const BoxData& d, Grouped& by, double& M, QString& error)
+{
+  const int p = d.p, G = d.G, n = d.n;
+  TarrayDD S = newmatrix(p, p);
+  double L = 0;
+  for (int k = 1; k <= G; ++k) {
+    const int first = by.start[static_cast<std::size_t>(k)];
+    const int nk = by.start[static_cast<std::size_t>(k) + 1] - first;
+    if (nk < 2) {
+      error = QStringLiteral("Singular covariance matrix");
+      return false;
+    }
+    TarrayD mean;
+    TarrayDD Sk = scatter(d.x, by.rows.data() + first, nk, p, mean, by.column.data());
+    for (int a = 1; a <= p; ++a)
+      for (int b = 1; b <= p; ++b) {
+        S[a][b] += Sk[a][b] / (n - G);
+        Sk[a][b] /= (nk - 1);
+      }
+    TarrayDD chol;
+    double logdet = 0;
+    if (!multistats::cholesky(Sk, p, chol, logdet)) {
+      error = QStringLiteral("Singular covariance matrix");
+      return false;
+    }
+    L += (nk - 1) * logdet;
+  }
+  TarrayDD chol;
+  double logdet = 0;
+  if (!multistats::cholesky(S, p, chol, logdet)) {
+    error = QStringLiteral("Non-positive determinant of pooled covariance matrix");
+    return false;
+  }
+  M = (n - G) * logdet - L;
+  return true;
 }
 
 } // namespace
@@ -72,41 +134,9 @@ QString boxrefusal(const Tmyarray& sel, BoxData& out)
 
 bool boxm(const BoxData& d, const TarrayI& g, double& M, QString& error)
 {
-  const int p = d.p, G = d.G, n = d.n;
-  std::vector<std::vector<int>> rows(static_cast<std::size_t>(G) + 1);
-  for (int i = 1; i <= n; ++i) rows[static_cast<std::size_t>(g[i])].push_back(i);
-  TarrayDD S = newmatrix(p, p);
-  double L = 0;
-  for (int k = 1; k <= G; ++k) {
-    const auto& r = rows[static_cast<std::size_t>(k)];
-    const int nk = static_cast<int>(r.size());
-    if (nk < 2) {
-      error = QStringLiteral("Singular covariance matrix");
-      return false;
-    }
-    TarrayD mean;
-    TarrayDD Sk = scatter(d.x, r, p, mean);
-    for (int a = 1; a <= p; ++a)
-      for (int b = 1; b <= p; ++b) {
-        S[a][b] += Sk[a][b] / (n - G);
-        Sk[a][b] /= (nk - 1);
-      }
-    TarrayDD chol;
-    double logdet = 0;
-    if (!multistats::cholesky(Sk, p, chol, logdet)) {
-      error = QStringLiteral("Singular covariance matrix");
-      return false;
-    }
-    L += (nk - 1) * logdet;
-  }
-  TarrayDD chol;
-  double logdet = 0;
-  if (!multistats::cholesky(S, p, chol, logdet)) {
-    error = QStringLiteral("Non-positive determinant of pooled covariance matrix");
-    return false;
-  }
-  M = (n - G) * logdet - L;
-  return true;
+  Grouped by;
+  by.fill(g, d.n, d.G);
+  return boxmof(d, by, M, error);
 }
 
 bool boxtest(const BoxData& d, BoxResult& r, QString& error)
@@ -135,18 +165,43 @@ bool boxtest(const BoxData& d, BoxResult& r, QString& error)
 
 void boxmontecarlo(const BoxData& d, int nrep, BoxResult& r, const std::function<bool(int)>& keepgoing)
 {
+  // The relabellings are drawn one after another from the stream, as ever, and their M computed
+  // several at a time. Each of those holds its rows grouped and a column of the largest group
+  // (relabelling keeps the sizes): together at most a third of the numbers' 8 p bytes a row, or a
+  // few megabytes. A failing relabelling ends the test where it stands in the order; the draws of
+  // the others of its batch are spent.
+  std::vector<int> sizes(static_cast<std::size_t>(d.G) + 1, 0);
+  for (int i = 1; i <= d.n; ++i) ++sizes[static_cast<std::size_t>(d.g[i])];
+  const double widest = *std::max_element(sizes.begin(), sizes.end());
+  const double numbers = 8.0 * d.n * d.p, slot = 4.0 * d.n + 8 * widest + 64;
+  const double budget = std::max(numbers / 3, 4.0 * 1024 * 1024);
+  const int batch = std::clamp(static_cast<int>(budget / slot), 1, std::max(1, std::min(workerthreads(), nrep)));
   TarrayI g = d.g;
+  std::vector<Grouped> held(static_cast<std::size_t>(batch));
+  std::vector<double> M(static_cast<std::size_t>(batch));
+  std::vector<QString> errors(static_cast<std::size_t>(batch));
+  std::vector<char> made(static_cast<std::size_t>(batch));
+  const double work = static_cast<double>(d.n) * (d.p * (d.p + 3) / 2.0 + 3.0 * d.p);
   int count = 0;
-  for (int rep = 0; rep < nrep; ++rep) {
-    if (keepgoing && !keepgoing(rep)) return;
-    shuffle(g, d.n, RandomStream::Library);
-    double M = 0;
-    QString error;
-    if (!boxm(d, g, M, error)) {
-      r.mcerror = error + QStringLiteral(" in a random relabelling: Monte Carlo test stopped");
-      return;
+  for (int rep0 = 0; rep0 < nrep; rep0 += batch) {
+    if (keepgoing && !keepgoing(rep0)) return;
+    const int b = std::min(batch, nrep - rep0);
+    for (int t = 0; t < b; ++t) {
+      shuffle(g, d.n, RandomStream::Library);
+      held[static_cast<std::size_t>(t)].fill(g, d.n, d.G);
     }
-    if (M >= r.M) ++count;
+    parallelfor(b, [&](int t) {
+      const auto u = static_cast<std::size_t>(t);
+      made[u] = boxmof(d, held[u], M[u], errors[u]);
+    }, work);
+    for (int t = 0; t < b; ++t) {
+      const auto u = static_cast<std::size_t>(t);
+      if (!made[u]) {
+        r.mcerror = errors[u] + QStringLiteral(" in a random relabelling: Monte Carlo test stopped");
+        return;
+      }
+      if (M[u] >= r.M) ++count;
+    }
   }
   r.mcp = (count + 1.0) / (nrep + 1.0);
 }

@@ -32,8 +32,9 @@ QString boxrefusal(const Tmyarray& sel, BoxData& out);
 // to its scale) or a group has fewer than two rows.
 bool boxm(const BoxData& d, const TarrayI& g, double& M, QString& error);
 bool boxtest(const BoxData& d, BoxResult& r, QString& error);
-// Monte Carlo p from nrep relabellings by the shared shuffle on the library stream. `keepgoing`
-// is asked before each replicate; false stops with no p.
+// Monte Carlo p from nrep relabellings by the shared shuffle on the library stream, drawn in
+// order and tested several at a time: the same p on any number of threads. `keepgoing` is asked
+// with the replicates done before each batch; false stops with no p.
 void boxmontecarlo(const BoxData& d, int nrep, BoxResult& r, const std::function<bool(int)>& keepgoing = {});
 QString boxreport(const BoxResult& r);
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analyses/discriminant/multitests.h"
+#include "numerics/hotloops.h"
 #include "numerics/random.h"
 #include "makeselection.h"
 
@@ -30,6 +31,80 @@ TEST(BoxM, StatisticAndFApproximationAgreeWithScript)
   multitests::boxmontecarlo(d, 199, r);
   EXPECT_GE(r.mcp, 1.0 / 200);
   EXPECT_LT(r.mcp, 0.2);
+}
+
+// The Monte Carlo tests its relabellings several at a time: the p, or the message of the first
+// relabelling that fails, must be those of one relabelling after another, on any number of
+// threads. Rows repeated in pairs make some relabellings singular, the first of them not the
+// first drawn.
+TEST(BoxM, MonteCarloGivesTheRelabellingsInOrderOnAnyThreads)
+{
+  std::vector<double> clean, paired;
+  std::vector<int> groups;
+  std::uint64_t state = 99;
+  auto uniform = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<double>(state >> 11) * 0x1p-53;
+  };
+  for (int i = 0; i < 60; ++i) {
+    groups.push_back(1 + i % 3);
+    for (int j = 0; j < 3; ++j) clean.push_back(uniform() + (i % 3 == j ? 0.4 : 0.0));
+  }
+  // Six points, each in two rows: a group of two points twice is singular, the groups given are not.
+  const double points[6][2] = {{0, 0}, {1, 0}, {0, 1}, {2, 3}, {3, 1}, {1, 4}};
+  for (int i = 0; i < 12; ++i) paired.insert(paired.end(), {points[i / 2][0], points[i / 2][1]});
+  const std::vector<int> pairedgroups = {1, 2, 1, 2, 1, 3, 1, 3, 2, 3, 2, 3};
+  struct Case {
+    const char* name;
+    std::vector<double> data;
+    int cols;
+    std::vector<int> groups;
+    bool fails;
+  } cases[] = {{"clean", clean, 3, groups, false}, {"paired", paired, 2, pairedgroups, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    multitests::BoxData d;
+    ASSERT_TRUE(multitests::boxrefusal(makeselection(c.data, c.cols, c.groups), d).isEmpty());
+    multitests::BoxResult base;
+    QString error;
+    ASSERT_TRUE(multitests::boxtest(d, base, error)) << error.toStdString();
+    const int nrep = 199;
+    // One relabelling after another.
+    setrandomseed(-2);
+    TarrayI g = d.g;
+    int count = 0, failedat = -1;
+    QString firsterror;
+    for (int rep = 0; rep < nrep && failedat < 0; ++rep) {
+      shuffle(g, d.n, RandomStream::Library);
+      double M = 0;
+      QString e;
+      if (!multitests::boxm(d, g, M, e)) {
+        failedat = rep;
+        firsterror = e + QStringLiteral(" in a random relabelling: Monte Carlo test stopped");
+      } else if (M >= base.M) {
+        ++count;
+      }
+    }
+    ASSERT_EQ(failedat > 0, c.fails) << failedat;
+    for (int threads : {1, 4}) {
+      SCOPED_TRACE(threads);
+      setworkerthreads(threads);
+      setrandomseed(-2);
+      multitests::BoxResult r = base;
+      std::vector<int> asked;
+      multitests::boxmontecarlo(d, nrep, r, [&asked](int done) {
+        asked.push_back(done);
+        return true;
+      });
+      setworkerthreads(0);
+      EXPECT_EQ(r.mcerror, firsterror);
+      EXPECT_EQ(r.mcp, c.fails ? -1.0 : (count + 1.0) / (nrep + 1.0));
+      ASSERT_FALSE(asked.empty());
+      EXPECT_EQ(asked.front(), 0);
+      for (std::size_t k = 1; k < asked.size(); ++k) EXPECT_GT(asked[k], asked[k - 1]);
+      EXPECT_LT(asked.back(), nrep);
+    }
+  }
 }
 
 TEST(BoxM, RowsWithoutGroupAreLeftOutAndSingularGroupsRefused)
