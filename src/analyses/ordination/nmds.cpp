@@ -912,8 +912,10 @@ bool renorm(Config& rval, int M)
 
 namespace {
 
-// The distances of row j of the pair triangle (point j with each later point) into out[0..M-j-2].
-void rowdistances(const double* const* x, int D, int M, int j, double* out)
+// The distances of row j of the pair triangle (point j with each later point) into
+// out[0..M-j-2], or with Root false their squares.
+template <bool Root>
+void rowvalues(const double* const* x, int D, int M, int j, double* out)
 {
   const int count = M - j - 1;
   for (int q = 0; q < count; ++q) {
@@ -922,21 +924,7 @@ void rowdistances(const double* const* x, int D, int M, int j, double* out)
       const double dx = x[k][j] - x[k][j + 1 + q];
       s += dx * dx;
     }
-    out[q] = std::sqrt(s);
-  }
-}
-
-// The squared distances of row j into out[0..M-j-2].
-void rowsquares(const double* const* x, int D, int M, int j, double* out)
-{
-  const int count = M - j - 1;
-  for (int q = 0; q < count; ++q) {
-    double s = 0;
-    for (int k = 0; k < D; ++k) {
-      const double dx = x[k][j] - x[k][j + 1 + q];
-      s += dx * dx;
-    }
-    out[q] = s;
+    out[q] = Root ? std::sqrt(s) : s;
   }
 }
 
@@ -986,7 +974,8 @@ void images(int count, int M, const std::uint32_t* below, const std::uint32_t* a
 // The same four pairs at a time where the processor has AVX2: square roots and quotients are
 // correctly rounded in the vector unit too, and nothing is fused, so the bits are the same.
 #define NMDS_AVX2 1
-__attribute__((target("avx2"))) void rowdistances4(const double* const* x, int D, int M, int j, double* out)
+template <bool Root>
+__attribute__((target("avx2"))) void rowvalues4(const double* const* x, int D, int M, int j, double* out)
 {
   const int count = M - j - 1;
   int q = 0;
@@ -998,7 +987,7 @@ __attribute__((target("avx2"))) void rowdistances4(const double* const* x, int D
       const __m256d dx = _mm256_sub_pd(xj[k], _mm256_loadu_pd(x[k] + j + 1 + q));
       s = _mm256_add_pd(s, _mm256_mul_pd(dx, dx));
     }
-    _mm256_storeu_pd(out + q, _mm256_sqrt_pd(s));
+    _mm256_storeu_pd(out + q, Root ? _mm256_sqrt_pd(s) : s);
   }
   for (; q < count; ++q) {
     double s = 0;
@@ -1006,31 +995,7 @@ __attribute__((target("avx2"))) void rowdistances4(const double* const* x, int D
       const double dx = x[k][j] - x[k][j + 1 + q];
       s += dx * dx;
     }
-    out[q] = std::sqrt(s);
-  }
-}
-
-__attribute__((target("avx2"))) void rowsquares4(const double* const* x, int D, int M, int j, double* out)
-{
-  const int count = M - j - 1;
-  int q = 0;
-  __m256d xj[3];
-  for (int k = 0; k < D; ++k) xj[k] = _mm256_set1_pd(x[k][j]);
-  for (; q + 4 <= count; q += 4) {
-    __m256d s = _mm256_setzero_pd();
-    for (int k = 0; k < D; ++k) {
-      const __m256d dx = _mm256_sub_pd(xj[k], _mm256_loadu_pd(x[k] + j + 1 + q));
-      s = _mm256_add_pd(s, _mm256_mul_pd(dx, dx));
-    }
-    _mm256_storeu_pd(out + q, s);
-  }
-  for (; q < count; ++q) {
-    double s = 0;
-    for (int k = 0; k < D; ++k) {
-      const double dx = x[k][j] - x[k][j + 1 + q];
-      s += dx * dx;
-    }
-    out[q] = s;
+    out[q] = Root ? std::sqrt(s) : s;
   }
 }
 
@@ -1164,11 +1129,11 @@ struct Configuration {
     first = Pairs::item(j, j + 1);
 #ifdef NMDS_AVX2
     if (avx2) {
-      rowsquares4(x, D, M, static_cast<int>(j), scratch);
+      rowvalues4<false>(x, D, M, static_cast<int>(j), scratch);
       return scratch;
     }
 #endif
-    rowsquares(x, D, M, static_cast<int>(j), scratch);
+    rowvalues<false>(x, D, M, static_cast<int>(j), scratch);
     return scratch;
   }
 };
@@ -1418,10 +1383,10 @@ Run run(const Targets& t, Config rval, const Watch& watch, const Poll& cancelled
           const std::size_t u0 = start[j];
           double* row = pullrow.data();
 #ifdef NMDS_AVX2
-          if (avx2) rowdistances4(x, D, M, j, row);
+          if (avx2) rowvalues4<true>(x, D, M, j, row);
           else
 #endif
-            rowdistances(x, D, M, j, row);
+            rowvalues<true>(x, D, M, j, row);
           if (control) {
             // The pairs at the ends of the intervals first, so that the loads wait on one another little.
             std::uint32_t* b = below.data();

@@ -192,6 +192,27 @@ struct PlainRun {
   nmds::Run run;
   bool raised = false;
 };
+// Each dimension less its mean, then the whole divided by its norm, as a run renormalises every
+// configuration; false, and left unscaled, where the points coincide.
+bool renormed(nmds::Config& c)
+{
+  double norm = 0;
+  for (auto& dim : c) {
+    double mean = 0;
+    for (double v : dim) mean += v;
+    mean /= static_cast<double>(dim.size());
+    for (double& v : dim) {
+      v -= mean;
+      norm += v * v;
+    }
+  }
+  norm = std::sqrt(norm);
+  if (norm == 0) return false;
+  for (auto& dim : c)
+    for (double& v : dim) v /= norm;
+  return true;
+}
+
 PlainRun plainrun(const nmds::Targets& t, nmds::Config rval, bool control = true)
 {
   const int M = t.M, P = t.P, D = static_cast<int>(rval.size());
@@ -224,23 +245,7 @@ PlainRun plainrun(const nmds::Targets& t, nmds::Config rval, bool control = true
   bool moved = false, images = false;
   for (int iteration = 1; iteration <= 500; ++iteration) {
     run.iterations = iteration;
-    double norm = 0;
-    for (auto& dim : rval) {
-      double mean = 0;
-      for (double v : dim) mean += v;
-      mean /= M;
-      for (double& v : dim) {
-        v -= mean;
-        norm += v * v;
-      }
-    }
-    norm = std::sqrt(norm);
-    if (norm == 0) {
-      run.coincide = true;
-      norm = 1;
-    }
-    for (auto& dim : rval)
-      for (double& v : dim) v /= norm;
+    if (!renormed(rval)) run.coincide = true;
     const double misfit = ranking(rval);
     moved = false;
     if (acceptedmisfit >= 0 && misfit > acceptedmisfit) out.raised = true;
@@ -374,19 +379,7 @@ TEST(NmdsRun, DistancesOfEqualRootsAreTiesThoughTheirSquaresDiffer)
     }
     // The configuration the first ranking sees: centred and scaled as a run does it.
     nmds::Config c = start;
-    double size = 0;
-    for (auto& dim : c) {
-      double mean = 0;
-      for (double v : dim) mean += v;
-      mean /= M;
-      for (double& v : dim) {
-        v -= mean;
-        size += v * v;
-      }
-    }
-    size = std::sqrt(size);
-    for (auto& dim : c)
-      for (double& v : dim) v /= size;
+    ASSERT_TRUE(renormed(c));
     TarrayD squares = newvector(M * (M - 1) / 2), roots = squares;
     for (int j = 0, w = 1; j < M; ++j)
       for (int k = j + 1; k < M; ++k, ++w) {
