@@ -30,6 +30,7 @@
 #include "numerics/linsolve.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
+#include "numerics/sysmemory.h"
 #include "numerics/threadcontext.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
@@ -1687,8 +1688,12 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
   std::atomic<int> next{0};
   std::atomic<bool> halted{false}, pcofailed{false};
   // Each run holds an int per pair (a quarter of the dissimilarities' matrix) besides what all
-  // share, so that as many go at once as there are threads to run them.
-  onthreads(std::min(runs, std::max(workerthreads(), 1)), [&] {
+  // share, about 5 bytes a pair with its sort's buffers, so that as many go at once as there are
+  // threads to run them, unless tens of thousands of rows leave too little memory for that.
+  const double free = availablememory(), perrun = 5.0 * r.P + (1 << 20);
+  const int threads = std::min(runs, std::max(workerthreads(), 1));
+  const int together = free > 0 ? std::clamp(static_cast<int>(free / perrun), 1, threads) : threads;
+  onthreads(together, [&] {
     for (int k = next++; k < runs && !halted; k = next++) {
       Config start;
       if (k > 0) {

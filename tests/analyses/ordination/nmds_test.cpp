@@ -20,6 +20,7 @@
 #include "numerics/eigenleading.h"
 #include "numerics/hotloops.h"
 #include "numerics/random.h"
+#include "numerics/sysmemory.h"
 #include "workbench/cellgrid.h"
 #include "workbench/readers.h"
 
@@ -935,6 +936,16 @@ TEST(NmdsCompute, SeededComputationsRepeatAndAreRotatedAndOriented)
   EXPECT_EQ(r1.vec1, r2.vec1);
   EXPECT_EQ(r1.beststress, r2.beststress);
   EXPECT_EQ(r1.keptrun, r2.keptrun);
+  // With memory for no more than one, the runs go one after another, to the same result.
+  nmds::Result r4;
+  setavailablememory(1);
+  const bool solved = nmds::solve(in, r4);
+  setavailablememory(0);
+  ASSERT_TRUE(solved);
+  EXPECT_EQ(r4.vec1, r1.vec1);
+  EXPECT_EQ(r4.shepvec1, r1.shepvec1);
+  EXPECT_EQ(r4.beststress, r1.beststress);
+  EXPECT_EQ(r4.keptrun, r1.keptrun);
   EXPECT_LT(r1.beststress, kNmdsPeerRankStress[0] + 0.01);
   ASSERT_EQ(r1.P, 190);
   EXPECT_EQ(r1.shepvec2[190], 190);
