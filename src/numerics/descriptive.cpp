@@ -164,6 +164,58 @@ double meanof(const double* x, int n)
   return c.mean / c.f;
 }
 
+void meansofrows(const TarrayDD& x, const int* rows, int count, int p, double* mean)
+{
+  // centreof's steps, for every column at once and in the same order within each.
+  const auto P = static_cast<std::size_t>(std::max(p, 0));
+  for (std::size_t j = 1; j <= P; ++j) mean[j] = 0;
+  if (count < 1 || p < 1) return;
+  std::vector<double> s(P + 1, 0.0), big(P + 1, 0.0), f(P + 1, 1.0), m(P + 1), sum(P + 1, 0.0), lost(P + 1, 0.0);
+  for (int k = 0; k < count; ++k) {
+    const double* v = x[static_cast<std::size_t>(rows[k])].data();
+    for (std::size_t j = 1; j <= P; ++j) {
+      s[j] += v[j];
+      big[j] = std::max(big[j], std::fabs(v[j]));
+    }
+  }
+  bool scaled = false;
+  for (std::size_t j = 1; j <= P; ++j) {
+    f[j] = sumscale(big[j]);
+    if (f[j] != 1) {
+      s[j] = 0;
+      scaled = true;
+    }
+  }
+  if (scaled)
+    for (int k = 0; k < count; ++k) {
+      const double* v = x[static_cast<std::size_t>(rows[k])].data();
+      for (std::size_t j = 1; j <= P; ++j)
+        if (f[j] != 1) s[j] += v[j] * f[j];
+    }
+  bool finite = false;
+  for (std::size_t j = 1; j <= P; ++j) {
+    m[j] = s[j] / count;
+    finite = finite || std::isfinite(m[j]);
+  }
+  if (finite)
+    for (int k = 0; k < count; ++k) {
+      const double* v = x[static_cast<std::size_t>(rows[k])].data();
+      for (std::size_t j = 1; j <= P; ++j) {
+        if (!std::isfinite(m[j])) continue;
+        const double xj = v[j] * f[j], d = xj - m[j], z = d - xj;
+        lost[j] += (xj - (d - z)) + (-m[j] - z);
+        const double t = sum[j] + d;
+        lost[j] += std::fabs(sum[j]) >= std::fabs(d) ? (sum[j] - t) + d : (d - t) + sum[j];
+        sum[j] = t;
+      }
+    }
+  for (std::size_t j = 1; j <= P; ++j) {
+    double c = m[j];
+    if (std::isfinite(c)) c += (sum[j] + lost[j]) / count;
+    mean[j] = c / f[j];
+  }
+}
+
 double meanofmatrix(const TarrayDD& m, int rows, int cols)
 {
   if (rows < 1 || cols < 1) return 0;

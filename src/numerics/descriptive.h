@@ -30,6 +30,10 @@ double meanknown(const TarrayD& v);
 // The same mean of x[0..n-1] (n values, none missing; 0 when n < 1), and of m[1..rows][1..cols].
 double meanof(const double* x, int n);
 double meanofmatrix(const TarrayDD& m, int rows, int cols);
+// meanof of each column j = 1..p of the rows x[rows[0]], ..., x[rows[count - 1]] into mean[j]
+// (the same bits), read row by row: a few passes over the rows instead of one gathering each
+// column, where the rows are many.
+void meansofrows(const TarrayDD& x, const int* rows, int count, int p, double* mean);
 double varianceknown(const TarrayD& v);                           // divisor k - 1
 double stdevknown(const TarrayD& v);
 // meanknown, varianceknown and stdevknown at once, with the same values (the mean found once), and

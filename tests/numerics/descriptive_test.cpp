@@ -186,6 +186,38 @@ TEST(Descriptive, FarFromZeroAndAtTheEndsOfTheRangeAsR)
 
 // Beyond the range: a variance whose value no number holds is infinite (shown "not computable"),
 // never an overflowed sum's wrong number; the deviation and shape still follow the values.
+// The means of the columns read row by row are meanof's of each column gathered, to the bit: for
+// every offset and scale of the table side by side (values far from zero, at the ends of the
+// range), with a constant, an infinite and a zero column, over rows taken in a shuffled order.
+TEST(Descriptive, MeansOfRowsAreMeanofOfEachColumn)
+{
+  std::vector<TarrayD> columns;
+  for (const OffsetCase& c : kOffsetCases) columns.push_back(offsetsample('A', c.offset, c.scale));
+  const int n = highindex(columns.front());
+  columns.push_back(TarrayD(static_cast<std::size_t>(n) + 1, 1.0e15 + 0.5));
+  TarrayD infinite(static_cast<std::size_t>(n) + 1, 1.0);
+  infinite[3] = HUGE_VAL;
+  columns.push_back(infinite);
+  columns.push_back(TarrayD(static_cast<std::size_t>(n) + 1, 0.0));
+  const int p = static_cast<int>(columns.size());
+  TarrayDD x = newmatrix(n, p);
+  for (int i = 1; i <= n; ++i)
+    for (int j = 1; j <= p; ++j) x[i][j] = columns[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(i)];
+  std::vector<int> rows;
+  for (int i = 1; i <= n; ++i) rows.push_back(1 + (i * 7) % n);
+  for (int count : {0, 1, 2, n}) {
+    SCOPED_TRACE(count);
+    TarrayD mean = newvector(p);
+    meansofrows(x, rows.data(), count, p, mean.data());
+    for (int j = 1; j <= p; ++j) {
+      std::vector<double> column;
+      for (int k = 0; k < count; ++k) column.push_back(x[rows[static_cast<std::size_t>(k)]][j]);
+      const double want = meanof(column.data(), count);
+      EXPECT_TRUE(mean[j] == want || (std::isnan(mean[j]) && std::isnan(want))) << "column " << j << ": " << mean[j] << " " << want;
+    }
+  }
+}
+
 TEST(Descriptive, VarianceBeyondTheRange)
 {
   const TarrayD a = offsetsample('A', 0, 1);

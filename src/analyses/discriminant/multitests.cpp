@@ -26,15 +26,11 @@ double cumf(double F, double df1, double df2)
   return incompletebeta(df2 / 2, df1 / 2, df2 / (df2 + df1 * F));
 }
 
-// Sums of squares and products of the rows rows[0..count) about their mean, and that mean;
-// `column` holds count values.
-TarrayDD scatter(const TarrayDD& x, const int* rows, int count, int p, TarrayD& mean, double* column)
+// Sums of squares and products of the rows rows[0..count) about their mean, and that mean.
+TarrayDD scatter(const TarrayDD& x, const int* rows, int count, int p, TarrayD& mean)
 {
   mean = newvector(p);
-  for (int j = 1; j <= p; ++j) {
-    for (int k = 0; k < count; ++k) column[k] = x[rows[k]][j];
-    mean[j] = meanof(column, count);
-  }
+  meansofrows(x, rows, count, p, mean.data());
   TarrayDD s = newmatrix(p, p);
   for (int k = 0; k < count; ++k) {
     const TarrayD& xi = x[rows[k]];
@@ -46,24 +42,18 @@ TarrayDD scatter(const TarrayDD& x, const int* rows, int count, int p, TarrayD& 
   return s;
 }
 
-// The rows of a labelling grouped: rows[start[k] .. start[k + 1]) are group k's, ascending, and
-// a buffer for a column of the largest group. Reused from one relabelling to the next.
+// The rows of a labelling grouped: rows[start[k] .. start[k + 1]) are group k's, ascending.
+// Reused from one relabelling to the next.
 struct Grouped {
   std::vector<int> rows, start;
-  std::vector<double> column;
   void fill(const TarrayI& g, int n, int G)
   {
     start.assign(static_cast<std::size_t>(G) + 2, 0);
     for (int i = 1; i <= n; ++i) ++start[static_cast<std::size_t>(g[i]) + 1];
-    int widest = 0;
-    for (std::size_t k = 1; k + 1 < start.size(); ++k) {
-      widest = std::max(widest, start[k + 1]);
-      start[k + 1] += start[k];
-    }
+    for (std::size_t k = 1; k + 1 < start.size(); ++k) start[k + 1] += start[k];
     rows.resize(static_cast<std::size_t>(n));
     std::vector<int> at(start.begin(), start.end() - 1);
     for (int i = 1; i <= n; ++i) rows[static_cast<std::size_t>(at[static_cast<std::size_t>(g[i])]++)] = i;
-    column.resize(static_cast<std::size_t>(widest));
   }
 };
 
@@ -81,7 +71,7 @@ bool boxmof(const BoxData& d, Grouped& by, double& M, QString& error)
       return false;
     }
     TarrayD mean;
-    TarrayDD Sk = scatter(d.x, by.rows.data() + first, nk, p, mean, by.column.data());
+    TarrayDD Sk = scatter(d.x, by.rows.data() + first, nk, p, mean);
     for (int a = 1; a <= p; ++a)
       for (int b = 1; b <= p; ++b) {
         S[a][b] += Sk[a][b] / (n - G);
@@ -166,14 +156,10 @@ bool boxtest(const BoxData& d, BoxResult& r, QString& error)
 void boxmontecarlo(const BoxData& d, int nrep, BoxResult& r, const std::function<bool(int)>& keepgoing)
 {
   // The relabellings are drawn one after another from the stream, as ever, and their M computed
-  // several at a time. Each of those holds its rows grouped and a column of the largest group
-  // (relabelling keeps the sizes): together at most a third of the numbers' 8 p bytes a row, or a
-  // few megabytes. A failing relabelling ends the test where it stands in the order; the draws of
-  // the others of its batch are spent.
-  std::vector<int> sizes(static_cast<std::size_t>(d.G) + 1, 0);
-  for (int i = 1; i <= d.n; ++i) ++sizes[static_cast<std::size_t>(d.g[i])];
-  const double widest = *std::max_element(sizes.begin(), sizes.end());
-  const double numbers = 8.0 * d.n * d.p, slot = 4.0 * d.n + 8 * widest + 64;
+  // several at a time. Each of those holds its rows grouped (4 bytes a row): together at most a
+  // third of the numbers' 8 p bytes a row, or a few megabytes. A failing relabelling ends the
+  // test where it stands in the order; the draws of the others of its batch are spent.
+  const double numbers = 8.0 * d.n * d.p, slot = 4.0 * d.n + 64;
   const double budget = std::max(numbers / 3, 4.0 * 1024 * 1024);
   const int batch = std::clamp(static_cast<int>(budget / slot), 1, std::max(1, std::min(workerthreads(), nrep)));
   TarrayI g = d.g;
