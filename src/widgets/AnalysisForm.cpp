@@ -355,6 +355,7 @@ void AnalysisForm::copyButtonClick()
   } else if (viewof<ReportView>(view)) {
     clipboard->setText(copytext());
   } else if (auto* graph = viewof<GraphView>(view)) {
+    graph->drawpending();
     clipboard->setImage(graph->graph()->bitmap);
   }
 }

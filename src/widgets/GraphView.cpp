@@ -194,11 +194,13 @@ void GraphView::resizeBitmap()
 void GraphView::redraw()
 {
   drawnahead = false;
-  unshown = false;
   // The window may have been resized while hidden: scale to the bitmap actually drawn.
   resizeBitmap();
   grsetscale(grc);
-  drawhere();
+  // Drawn when next painted, at the size the view then has: a window laid out several times as it
+  // opens, or redrawing on every setting it applies, draws its picture once, and a page behind
+  // another not before it is shown.
+  unshown = true;
   update();
 }
 
@@ -215,6 +217,7 @@ void GraphView::graphScaleChanged(double xstart, double xend, double ystart, dou
 
 void GraphView::paintEvent(QPaintEvent*)
 {
+  drawpending();
   QPainter p(this);
   p.fillRect(rect(), Qt::white);
   p.drawImage(0, 0, grc->bitmap);
@@ -236,17 +239,21 @@ void GraphView::resizeEvent(QResizeEvent*)
     update();
     return;
   }
-  resizeBitmap();
-  unshown = false;
-  if (builder && builder()) return;
-  grsetscale(grc);
-  drawhere();
+  // Drawn when painted: the resizes of a window being laid out make one picture.
+  sizecell->store(packsize(size()));
+  unshown = resizedunshown = true;
   update();
 }
 
-void GraphView::showEvent(QShowEvent*)
+void GraphView::drawpending()
 {
-  if (std::exchange(unshown, false)) redraw();
+  if (!std::exchange(unshown, false)) return;
+  drawnahead = false;
+  resizeBitmap();
+  // A graph laid out for its size is built again; the builder's own redraw is drawn here.
+  if (std::exchange(resizedunshown, false) && builder && builder() && !std::exchange(unshown, false)) return;
+  grsetscale(grc);
+  drawhere();
 }
 
 void GraphView::rebuild()

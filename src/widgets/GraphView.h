@@ -57,7 +57,7 @@ public:
   // The graph shown here; it lives as long as the view.
   grcontextP graph() const { return grc; }
   // Scales the graph to the current size, draws it and shows it (after a window changed objects
-  // or the viewport).
+  // or the viewport); the picture is drawn when the view is next painted.
   void redraw();
   // Replaces the graph by a new one with default settings (and drops its preferences dialog).
   void resetGraph();
@@ -67,6 +67,8 @@ public:
   void setbuilder(std::function<bool()> build) { builder = std::move(build); }
   // Builds the graph again where it has a builder (else draws it as it is) and shows it.
   void rebuild();
+  // Draws now a picture left for the view's next paint (see redraw), before its bitmap is read.
+  void drawpending();
 
   // A graph for a background task to make (see PreparedGraph), with this graph's settings, or
   // with fresh ones the default settings (it replaces the graph as resetGraph does, once shown).
@@ -114,7 +116,6 @@ signals:
 protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
 
 private:
   void resizeBitmap();
@@ -122,8 +123,11 @@ private:
   std::function<bool()> builder;
   // The picture shown was drawn for a size the view is about to take: that resize needs no pass.
   bool drawnahead = false;
-  // A picture taken while the view was not on screen, drawn for another size: drawn when shown.
+  // The picture is drawn at the next paint (after redraw, a resize, a picture taken for another
+  // size): only what is seen is drawn, once however often it is asked for meanwhile.
   bool unshown = false;
+  // ... after a resize: a graph laid out for its size is built again.
+  bool resizedunshown = false;
   // The view's size (width in the upper half), read by the tasks that draw for it.
   std::shared_ptr<std::atomic<quint64>> sizecell = std::make_shared<std::atomic<quint64>>(0);
   // Owned by the window; it may go before the view.

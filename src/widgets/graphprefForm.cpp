@@ -424,6 +424,7 @@ void TgraphprefForm::expImageButtonClick()
       !dialogs().confirm(QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(name)))
     return;
   QString error;
+  view->drawpending();
   const bool ok = grsavegraph(mygrc, name, format, error);
   if (mygrc->paintbox) mygrc->paintbox->graphRepaint();
   if (!ok) dialogs().error(error);
@@ -453,6 +454,7 @@ void TgraphprefForm::basketButtonClick()
   mygrc->name = *name;
   // Copy the hook: adding may install another.
   const auto add = baskethook();
+  view->drawpending();   // the basket shows the picture's thumbnail
   add(mygrc);
 }
 

@@ -153,6 +153,7 @@ TEST_F(Basket, ShowDeleteAndShowMerged)
   // Resizing keeps the viewport and draws at the new size.
   m->resize(m->width() + 100, m->height() + 60);
   m->PaintBox1->resize(m->PaintBox1->width() + 100, m->PaintBox1->height() + 60);
+  QApplication::processEvents();
   EXPECT_EQ(m->graph()->bitmap.size(), m->PaintBox1->size());
   EXPECT_EQ(m->graph()->xscalestart, 5);
 

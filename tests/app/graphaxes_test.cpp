@@ -342,6 +342,7 @@ GraphView* viewof(AnalysisForm* w)
 void checkpicture(GraphView* view, bool axes, int& labels)
 {
   view->redraw();
+  view->drawpending();   // as on screen
   grcontextP g = view->graph();
   if (g->bitmap.width() < grminimumwidth || g->bitmap.height() < grminimumheight) return;
   // A viewport from high to low draws nothing but says why, on screen and in every export.

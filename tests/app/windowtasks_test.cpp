@@ -759,3 +759,36 @@ TEST_F(WindowTasks, EveryWindowOfTheMenusIsCovered)
 }
 
 } // namespace
+
+// However often a window redraws its graphs as it lays itself out and applies its settings, each
+// graph it shows is drawn once a run on the UI thread (a picture made in the task not at all), and
+// once more empty as the window first opens; a graph on a page not shown is not drawn.
+TEST_P(EachWindow, EachGraphShownIsDrawnOnceARun)
+{
+  // The settings of the long run would each be a run of their own.
+  Fixture f = GetParam();
+  f.prepare = {};
+  // A window that writes its results into the sheet closes after its run.
+  const auto shown = [](const QPointer<AnalysisForm>& form) {
+    long long n = 0;
+    if (form)
+      for (GraphView* v : form->findChildren<GraphView*>()) n += v->isVisible();
+    return n;
+  };
+  const auto settle = [] {
+    for (int k = 0; k < 10; ++k) {
+      QApplication::sendPostedEvents();
+      QApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+  };
+  long long passes = GraphView::drawpasses();
+  const QPointer<AnalysisForm> form = firstrun(f);
+  ASSERT_NE(form, nullptr);
+  settle();
+  EXPECT_LE(GraphView::drawpasses() - passes, 2 * shown(form)) << "first run";
+  passes = GraphView::drawpasses();
+  clickorchoose(f, form);
+  if (form) ASSERT_TRUE(idle(form));
+  settle();
+  EXPECT_LE(GraphView::drawpasses() - passes, shown(form)) << "second run";
+}

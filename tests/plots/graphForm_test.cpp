@@ -85,6 +85,7 @@ TEST_F(PlotWindows, GraphDrawsColumnsAndSwitchesPlotTypes)
   EXPECT_EQ(g->legendstringlist, (QStringList{QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
   EXPECT_EQ(g->legendcolors, (TarrayCol{0, 0xFF000000u, 0xFFFF0000u, 0xFF0000FFu}));
   EXPECT_EQ(countkind(g, otype::Line), 6);
+  QApplication::processEvents();
   EXPECT_EQ(g->bitmap.size(), w->PaintBox1->size());
 
   auto* type = child<QComboBox>(w, "typeComboBox");
@@ -304,6 +305,7 @@ TEST_F(PlotWindows, SettingsDialogAndExportOfEveryFormat)
   EXPECT_EQ(ef.readAll().count("\r\n"), 1);
 
   // A picture too small to draw is refused with a message, and no file is written.
+  w->PaintBox1->drawpending();
   w->graph()->bitmap = QImage(100, 100, QImage::Format_ARGB32_Premultiplied);
   scripted().clear();
   pref->ComboBox1->setCurrentIndex(0);

@@ -29,19 +29,37 @@ TEST(GraphView, RedrawsAtTheNewSize)
   g->yscalestart = 0;
   g->yscaleend = 1;
   grsetscale(g);
+  // Drawn when painted (here grabbed, as the view is not on screen), once however often it was
+  // asked for meanwhile.
+  long long passes = GraphView::drawpasses();
+  view.redraw();
   view.redraw();
   EXPECT_EQ(g->bitmap.size(), QSize(400, 300));
+  EXPECT_EQ(GraphView::drawpasses(), passes);
+  EXPECT_EQ(view.grab().toImage().pixelColor(200, 150), QColor(Qt::red));
   EXPECT_EQ(g->bitmap.pixelColor(200, 150), QColor(Qt::red));
-  view.resize(500, 340);
+  EXPECT_EQ(GraphView::drawpasses(), passes + 1);
+  // Resized several times as its window is laid out and shown: one picture, at the last size.
+  passes = GraphView::drawpasses();
+  view.resize(450, 320);
   view.show();
+  view.resize(500, 340);
   QCoreApplication::processEvents();
   view.hide();
+  EXPECT_EQ(GraphView::drawpasses(), passes + 1);
   EXPECT_EQ(g->bitmap.size(), QSize(500, 340));
   EXPECT_EQ(g->width, 380);
   EXPECT_EQ(g->bitmap.pixelColor(250, 170), QColor(Qt::red));
   // The pixmap the widget shows is the graph's bitmap.
   const QImage shown = view.grab().toImage();
   EXPECT_EQ(shown.pixelColor(250, 170), QColor(Qt::red));
+  // Its picture read at once (copied, exported) is drawn first.
+  passes = GraphView::drawpasses();
+  view.resize(300, 200);
+  view.redraw();
+  view.drawpending();
+  EXPECT_EQ(GraphView::drawpasses(), passes + 1);
+  EXPECT_EQ(g->bitmap.pixelColor(150, 100), QColor(Qt::red));
 }
 
 // Too small for the graph's margins, the view says so instead of showing a blank; as soon as the
