@@ -58,7 +58,7 @@ struct Grouped {
 };
 
 // M of the grouped labelling (see boxm).
-bool boxmof(const BoxData& d, Grouped& by, double& M, QString& error)
+bool boxmof(const BoxData& d, const Grouped& by, double& M, QString& error)
 {
   const int p = d.p, G = d.G, n = d.n;
   TarrayDD S = newmatrix(p, p);
