@@ -59,7 +59,7 @@ void BM_BoxMMonteCarlo(benchmark::State& state)
   }
   state.counters["mcp"] = mcp;
 }
-BENCHMARK(BM_BoxMMonteCarlo)->Arg(500)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_BoxMMonteCarlo)->Arg(500)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_Mardia20000(benchmark::State& state)
 {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "analyses/discriminant/multistats.h"
@@ -57,21 +59,21 @@ struct Grouped {
   }
 };
 
-// M of the grouped labelling (see boxm).
-bool boxmof(const BoxData& d, const Grouped& by, double& M, QString& error)
+// M from each group's row count and sums of squares and products about its mean (see boxm); the
+// first group, in order, of fewer than two rows or singular gives the error.
+bool boxmfrom(const BoxData& d, const std::function<int(int k)>& size, const std::function<TarrayDD(int k)>& scatterof,
+              double& M, QString& error)
 {
   const int p = d.p, G = d.G, n = d.n;
   TarrayDD S = newmatrix(p, p);
   double L = 0;
   for (int k = 1; k <= G; ++k) {
-    const int first = by.start[static_cast<std::size_t>(k)];
-    const int nk = by.start[static_cast<std::size_t>(k) + 1] - first;
+    const int nk = size(k);
     if (nk < 2) {
       error = QStringLiteral("Singular covariance matrix");
       return false;
     }
-    TarrayD mean;
-    TarrayDD Sk = scatter(d.x, by.rows.data() + first, nk, p, mean);
+    TarrayDD Sk = scatterof(k);
     for (int a = 1; a <= p; ++a)
       for (int b = 1; b <= p; ++b) {
         S[a][b] += Sk[a][b] / (n - G);
@@ -93,6 +95,19 @@ bool boxmof(const BoxData& d, const Grouped& by, double& M, QString& error)
   }
   M = (n - G) * logdet - L;
   return true;
+}
+
+// M of the grouped labelling (see boxm).
+bool boxmof(const BoxData& d, const Grouped& by, double& M, QString& error)
+{
+  const auto first = [&](int k) { return by.start[static_cast<std::size_t>(k)]; };
+  return boxmfrom(
+      d, [&](int k) { return first(k + 1) - first(k); },
+      [&](int k) {
+        TarrayD mean;
+        return scatter(d.x, by.rows.data() + first(k), first(k + 1) - first(k), d.p, mean);
+      },
+      M, error);
 }
 
 } // namespace
@@ -129,6 +144,83 @@ bool boxm(const BoxData& d, const TarrayI& g, double& M, QString& error)
   return boxmof(d, by, M, error);
 }
 
+void boxmlabelled(const BoxData& d, const std::vector<const std::uint8_t*>& labels, double* M, QString* errors,
+                  char* made)
+{
+  // meansofrows' and scatter's steps, for every group of every labelling in each pass over the
+  // rows: each sum runs over its group's rows in their order, as in boxmof.
+  const std::size_t B = labels.size(), G = static_cast<std::size_t>(d.G), P = static_cast<std::size_t>(d.p);
+  const std::size_t T = P * (P + 1) / 2, cells = B * G;
+  if (B == 0) return;
+  std::vector<int> size(cells, 0);
+  std::vector<double> s(cells * P, 0.0), big(cells * P, 0.0), f(cells * P), m(cells * P), sum(cells * P, 0.0),
+      lost(cells * P, 0.0), mean(cells * P), tri(cells * T, 0.0);
+  std::vector<double> dev(P);
+  // Each row with the group it has in every labelling.
+  const auto pass = [&](const auto& body) {
+    for (int i = 1; i <= d.n; ++i) {
+      const double* v = d.x[static_cast<std::size_t>(i)].data() + 1;
+      for (std::size_t t = 0; t < B; ++t) body(v, t * G + labels[t][i - 1] - 1);
+    }
+  };
+  pass([&](const double* v, std::size_t c) {
+    ++size[c];
+    double* sc = &s[c * P];
+    double* bc = &big[c * P];
+    for (std::size_t j = 0; j < P; ++j) {
+      sc[j] += v[j];
+      bc[j] = std::max(bc[j], std::fabs(v[j]));
+    }
+  });
+  bool scaled = false;
+  for (std::size_t e = 0; e < cells * P; ++e) {
+    f[e] = sumscale(big[e]);
+    if (f[e] != 1) {
+      s[e] = 0;
+      scaled = true;
+    }
+  }
+  if (scaled)
+    pass([&](const double* v, std::size_t c) {
+      for (std::size_t j = 0; j < P; ++j)
+        if (f[c * P + j] != 1) s[c * P + j] += v[j] * f[c * P + j];
+    });
+  for (std::size_t e = 0; e < cells * P; ++e) m[e] = s[e] / size[e / P];
+  pass([&](const double* v, std::size_t c) {
+    for (std::size_t j = 0, e = c * P; j < P; ++j, ++e) {
+      if (!std::isfinite(m[e])) continue;
+      const double xj = v[j] * f[e], dd = xj - m[e], z = dd - xj;
+      lost[e] += (xj - (dd - z)) + (-m[e] - z);
+      const double u = sum[e] + dd;
+      lost[e] += std::fabs(sum[e]) >= std::fabs(dd) ? (sum[e] - u) + dd : (dd - u) + sum[e];
+      sum[e] = u;
+    }
+  });
+  for (std::size_t e = 0; e < cells * P; ++e) {
+    double c = m[e];
+    if (std::isfinite(c)) c += (sum[e] + lost[e]) / size[e / P];
+    mean[e] = c / f[e];
+  }
+  pass([&](const double* v, std::size_t c) {
+    const double* centre = &mean[c * P];
+    for (std::size_t a = 0; a < P; ++a) dev[a] = v[a] - centre[a];
+    double* at = &tri[c * T];
+    for (std::size_t a = 0; a < P; ++a, at += a)
+      for (std::size_t b = 0; b <= a; ++b) at[b] += dev[a] * dev[b];
+  });
+  for (std::size_t t = 0; t < B; ++t)
+    made[t] = boxmfrom(
+        d, [&](int k) { return size[t * G + static_cast<std::size_t>(k) - 1]; },
+        [&](int k) {
+          const double* at = &tri[(t * G + static_cast<std::size_t>(k) - 1) * T];
+          TarrayDD S = newmatrix(d.p, d.p);
+          for (int a = 1; a <= d.p; ++a, at += a - 1)
+            for (int b = 1; b <= a; ++b) S[a][b] = S[b][a] = at[b - 1];
+          return S;
+        },
+        M[t], errors[t]);
+}
+
 bool boxtest(const BoxData& d, BoxResult& r, QString& error)
 {
   if (d.n - d.G < 1) {
@@ -156,14 +248,20 @@ bool boxtest(const BoxData& d, BoxResult& r, QString& error)
 void boxmontecarlo(const BoxData& d, int nrep, BoxResult& r, const std::function<bool(int)>& keepgoing)
 {
   // The relabellings are drawn one after another from the stream, as ever, and their M computed
-  // several at a time. Each of those holds its rows grouped (4 bytes a row): together at most a
-  // third of the numbers' 8 p bytes a row, or a few megabytes. A failing relabelling ends the
-  // test where it stands in the order; the draws of the others of its batch are spent.
-  const double numbers = 8.0 * d.n * d.p, slot = 4.0 * d.n + 64;
-  const double budget = std::max(numbers / 3, 4.0 * 1024 * 1024);
-  const int batch = std::clamp(static_cast<int>(budget / slot), 1, std::max(1, std::min(workerthreads(), nrep)));
+  // several at a time: together they hold at most a third of the numbers' 8 p bytes a row, or a
+  // few megabytes. A failing relabelling ends the test where it stands in the order; the draws of
+  // the others of its batch are spent. Up to 255 groups, each holds its labels (a byte a row) and
+  // a thread sweeps the rows once a pass for all of its share, which the memory's speed bounds,
+  // not the arithmetic; beyond that each holds its rows grouped (4 bytes a row).
+  const bool bytes = d.G <= 255;
+  const double numbers = 8.0 * d.n * d.p, budget = std::max(numbers / 3, 4.0 * 1024 * 1024);
+  const double sums = 8.0 * d.G * (8.0 * d.p + d.p * (d.p + 1) / 2.0);
+  const double slot = bytes ? d.n + sums : 4.0 * d.n + 64;
+  const int threads = std::max(1, workerthreads());
+  const int batch = std::clamp(static_cast<int>(budget / slot), 1, std::max(1, std::min(bytes ? 64 * threads : threads, nrep)));
   TarrayI g = d.g;
-  std::vector<Grouped> held(static_cast<std::size_t>(batch));
+  std::vector<Grouped> held(bytes ? 0 : static_cast<std::size_t>(batch));
+  std::vector<std::vector<std::uint8_t>> labels(bytes ? static_cast<std::size_t>(batch) : 0);
   std::vector<double> M(static_cast<std::size_t>(batch));
   std::vector<QString> errors(static_cast<std::size_t>(batch));
   std::vector<char> made(static_cast<std::size_t>(batch));
@@ -174,12 +272,29 @@ void boxmontecarlo(const BoxData& d, int nrep, BoxResult& r, const std::function
     const int b = std::min(batch, nrep - rep0);
     for (int t = 0; t < b; ++t) {
       shuffle(g, d.n, RandomStream::Library);
-      held[static_cast<std::size_t>(t)].fill(g, d.n, d.G);
-    }
-    parallelfor(b, [&](int t) {
       const auto u = static_cast<std::size_t>(t);
-      made[u] = boxmof(d, held[u], M[u], errors[u]);
-    }, work);
+      if (!bytes) {
+        held[u].fill(g, d.n, d.G);
+        continue;
+      }
+      labels[u].resize(static_cast<std::size_t>(d.n));
+      for (int i = 1; i <= d.n; ++i) labels[u][static_cast<std::size_t>(i) - 1] = static_cast<std::uint8_t>(g[i]);
+    }
+    if (bytes) {
+      const int tasks = std::min(threads, b), share = (b + tasks - 1) / tasks;
+      parallelfor(tasks, [&](int task) {
+        const int from = task * share, to = std::min(b, from + share);
+        std::vector<const std::uint8_t*> mine;
+        for (int t = from; t < to; ++t) mine.push_back(labels[static_cast<std::size_t>(t)].data());
+        const auto at = static_cast<std::size_t>(std::min(from, b));
+        boxmlabelled(d, mine, M.data() + at, errors.data() + at, made.data() + at);
+      }, work * share);
+    } else {
+      parallelfor(b, [&](int t) {
+        const auto u = static_cast<std::size_t>(t);
+        made[u] = boxmof(d, held[u], M[u], errors[u]);
+      }, work);
+    }
     for (int t = 0; t < b; ++t) {
       const auto u = static_cast<std::size_t>(t);
       if (!made[u]) {

@@ -4,7 +4,9 @@
 // (with the exact sign-flip test for up to 16 pairs), and Mardia's and Doornik-Hansen's tests of
 // multivariate normality.
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +33,11 @@ QString boxrefusal(const Tmyarray& sel, BoxData& out);
 // M of the labelling g; false with `error` when a covariance matrix is singular (judged relative
 // to its scale) or a group has fewer than two rows.
 bool boxm(const BoxData& d, const TarrayI& g, double& M, QString& error);
+// M of several labellings at once, each one group number 1..G a row (labels[t][0..n), G at most
+// 255), bit for bit as boxm gives it: every sum runs over its group's rows in their order, and
+// each pass reads the rows once for all the labellings. made[t] false with errors[t] as boxm's.
+void boxmlabelled(const BoxData& d, const std::vector<const std::uint8_t*>& labels, double* M, QString* errors,
+                  char* made);
 bool boxtest(const BoxData& d, BoxResult& r, QString& error);
 // Monte Carlo p from nrep relabellings by the shared shuffle on the library stream, drawn in
 // order and tested several at a time: the same p on any number of threads. `keepgoing` is asked

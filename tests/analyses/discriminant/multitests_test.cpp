@@ -2,6 +2,9 @@
 // (psych::mardia for Mardia, the others coded from their formulas, the exact test by brute force).
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
 #include "analyses/discriminant/multitests.h"
 #include "numerics/hotloops.h"
 #include "numerics/random.h"
@@ -103,6 +106,69 @@ TEST(BoxM, MonteCarloGivesTheRelabellingsInOrderOnAnyThreads)
       EXPECT_EQ(asked.front(), 0);
       for (std::size_t k = 1; k < asked.size(); ++k) EXPECT_GT(asked[k], asked[k - 1]);
       EXPECT_LT(asked.back(), nrep);
+    }
+  }
+}
+
+// The Monte Carlo sweeps the rows once a pass for several labellings: each M must have boxm's
+// bits, or its message, for plain rows, rows far from zero (their sums scaled), rows that
+// overflow, groups of one row, and any number of labellings at once.
+TEST(BoxM, SeveralLabellingsAtOnceGiveBoxmBitForBit)
+{
+  std::uint64_t state = 7;
+  auto next = [&state] {
+    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+    return state >> 11;
+  };
+  struct Case {
+    const char* name;
+    double scale, offset;
+    int n, p, G;
+    bool made;
+  } cases[] = {{"plain", 1, 0, 40, 3, 3, true},          {"tiny (sums scaled)", 0x1p-320, 0, 50, 2, 4, true},
+               {"huge (sums scaled)", 0x1p310, 0, 45, 4, 2, true}, {"far from zero", 1, 1e7, 40, 3, 2, true},
+               {"overflowing", 1e306, 0, 30, 2, 2, false},   {"groups of one row", 1, 0, 9, 2, 5, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    multitests::BoxData d;
+    d.n = c.n;
+    d.p = c.p;
+    d.G = c.G;
+    d.x = newmatrix(c.n, c.p);
+    d.g = newivector(c.n);
+    for (int i = 1; i <= c.n; ++i) {
+      d.g[i] = 1 + (i - 1) % c.G;
+      for (int j = 1; j <= c.p; ++j) d.x[i][j] = c.offset + c.scale * (static_cast<double>(next() % 100000) / 997.0 + d.g[i] * j);
+    }
+    std::vector<std::vector<std::uint8_t>> labels;
+    std::vector<double> want;
+    std::vector<QString> wanterror;
+    TarrayI g = d.g;
+    for (int t = 0; t < 12; ++t) {
+      for (int i = c.n; i >= 2; --i) std::swap(g[i], g[1 + static_cast<int>(next() % static_cast<std::uint64_t>(i))]);
+      labels.emplace_back(g.begin() + 1, g.begin() + 1 + c.n);
+      double M = 0;
+      QString error;
+      want.push_back(multitests::boxm(d, g, M, error) ? M : std::nan(""));
+      wanterror.push_back(error);
+      ASSERT_EQ(!std::isnan(want.back()), c.made) << error.toStdString();
+    }
+    for (std::size_t at : {std::size_t(1), std::size_t(5), labels.size()}) {
+      SCOPED_TRACE(at);
+      for (std::size_t from = 0; from < labels.size(); from += at) {
+        const std::size_t to = std::min(labels.size(), from + at);
+        std::vector<const std::uint8_t*> some;
+        for (std::size_t t = from; t < to; ++t) some.push_back(labels[t].data());
+        std::vector<double> M(some.size(), -1);
+        std::vector<QString> errors(some.size());
+        std::vector<char> made(some.size());
+        multitests::boxmlabelled(d, some, M.data(), errors.data(), made.data());
+        for (std::size_t t = from; t < to; ++t) {
+          EXPECT_EQ(static_cast<bool>(made[t - from]), !std::isnan(want[t])) << t;
+          if (made[t - from]) EXPECT_EQ(M[t - from], want[t]) << t;
+          else EXPECT_EQ(errors[t - from], wanterror[t]) << t;
+        }
+      }
     }
   }
 }
