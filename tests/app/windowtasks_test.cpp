@@ -788,7 +788,9 @@ TEST_P(EachWindow, EachGraphShownIsDrawnOnceARun)
   EXPECT_LE(GraphView::drawpasses() - passes, 2 * shown(form)) << "first run";
   passes = GraphView::drawpasses();
   clickorchoose(f, form);
-  if (form) ASSERT_TRUE(idle(form));
+  if (form) {
+    ASSERT_TRUE(idle(form));
+  }
   settle();
   EXPECT_LE(GraphView::drawpasses() - passes, shown(form)) << "second run";
 }
