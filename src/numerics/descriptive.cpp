@@ -97,13 +97,7 @@ Centre centreof(int n, Get get, Known known, bool withss)
     const double m = c.mean;
     double sum = 0, lost = 0;
     for (int i = 1; i <= n; ++i)
-      if (known(i)) {
-        const double x = get(i) * f, d = x - m, z = d - x;
-        lost += (x - (d - z)) + (-m - z);
-        const double t = sum + d;
-        lost += std::fabs(sum) >= std::fabs(d) ? (sum - t) + d : (d - t) + sum;
-        sum = t;
-      }
+      if (known(i)) adddeviation(get(i) * f, m, sum, lost);
     c.mean += (sum + lost) / c.k;
   }
   if (withss)
@@ -200,14 +194,8 @@ void meansofrows(const TarrayDD& x, const int* rows, int count, int p, double* m
   if (finite)
     for (int k = 0; k < count; ++k) {
       const double* v = x[static_cast<std::size_t>(rows[k])].data();
-      for (std::size_t j = 1; j <= P; ++j) {
-        if (!std::isfinite(m[j])) continue;
-        const double xj = v[j] * f[j], d = xj - m[j], z = d - xj;
-        lost[j] += (xj - (d - z)) + (-m[j] - z);
-        const double t = sum[j] + d;
-        lost[j] += std::fabs(sum[j]) >= std::fabs(d) ? (sum[j] - t) + d : (d - t) + sum[j];
-        sum[j] = t;
-      }
+      for (std::size_t j = 1; j <= P; ++j)
+        if (std::isfinite(m[j])) adddeviation(v[j] * f[j], m[j], sum[j], lost[j]);
     }
   for (std::size_t j = 1; j <= P; ++j) {
     double c = m[j];

@@ -6,6 +6,8 @@
 // of two first, so a representable result comes out finite and exact to its rounding; a result
 // beyond the range stays infinite.
 
+#include <cmath>
+
 #include "numerics/types.h"
 
 // A power of two near the reciprocal of the largest known magnitude of v[1..] (1 when there is
@@ -16,6 +18,16 @@ double downscale(const TarrayD& v);
 // without overflow or loss of bits; a power of two near 1/big otherwise (1 when big is 0 or not
 // finite).
 double sumscale(double big);
+// One step of the mean's correction: x's deviation from the running mean m added to sum, with
+// the bits the addition loses kept in lost (the correction is (sum + lost) / count).
+inline void adddeviation(double x, double m, double& sum, double& lost)
+{
+  const double d = x - m, z = d - x;
+  lost += (x - (d - z)) + (-m - z);
+  const double t = sum + d;
+  lost += std::fabs(sum) >= std::fabs(d) ? (sum - t) + d : (d - t) + sum;
+  sum = t;
+}
 // The power of two that takes the largest known magnitude of x[1..] and y[1..] near 1 (1 when
 // there is none): statistics that do not depend on the scale (t, F, r, p) are taken from the
 // values times it, whose squares neither overflow nor vanish.

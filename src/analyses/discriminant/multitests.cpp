@@ -187,14 +187,8 @@ void boxmlabelled(const BoxData& d, const std::vector<const std::uint8_t*>& labe
     });
   for (std::size_t e = 0; e < cells * P; ++e) m[e] = s[e] / size[e / P];
   pass([&](const double* v, std::size_t c) {
-    for (std::size_t j = 0, e = c * P; j < P; ++j, ++e) {
-      if (!std::isfinite(m[e])) continue;
-      const double xj = v[j] * f[e], dd = xj - m[e], z = dd - xj;
-      lost[e] += (xj - (dd - z)) + (-m[e] - z);
-      const double u = sum[e] + dd;
-      lost[e] += std::fabs(sum[e]) >= std::fabs(dd) ? (sum[e] - u) + dd : (dd - u) + sum[e];
-      sum[e] = u;
-    }
+    for (std::size_t j = 0, e = c * P; j < P; ++j, ++e)
+      if (std::isfinite(m[e])) adddeviation(v[j] * f[e], m[e], sum[e], lost[e]);
   });
   for (std::size_t e = 0; e < cells * P; ++e) {
     double c = m[e];
