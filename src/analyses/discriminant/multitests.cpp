@@ -252,14 +252,19 @@ void boxmontecarlo(const BoxData& d, int nrep, BoxResult& r, const std::function
   const double sums = 8.0 * d.G * (8.0 * d.p + d.p * (d.p + 1) / 2.0);
   const double slot = bytes ? d.n + sums : 4.0 * d.n + 64;
   const int threads = std::max(1, workerthreads());
-  const int batch = std::clamp(static_cast<int>(budget / slot), 1, std::max(1, std::min(bytes ? 64 * threads : threads, nrep)));
+  const double work = static_cast<double>(d.n) * (d.p * (d.p + 3) / 2.0 + 3.0 * d.p);
+  // Between two questions to keepgoing a batch takes a fraction of a second: its serial draws
+  // (some nanoseconds a row each) and a thread's share of the sums (about half a nanosecond a
+  // step), however wide or long the rows.
+  const double share = std::max(1.0, 6e8 / std::max(work, 1.0)), draws = std::max<double>(threads, 1.6e7 / std::max(d.n, 1));
+  const double most = bytes ? std::min({64.0 * threads, threads * share, draws}) : threads;
+  const int batch = std::clamp(static_cast<int>(std::min(budget / slot, most)), 1, std::max(1, nrep));
   TarrayI g = d.g;
   std::vector<Grouped> held(bytes ? 0 : static_cast<std::size_t>(batch));
   std::vector<std::vector<std::uint8_t>> labels(bytes ? static_cast<std::size_t>(batch) : 0);
   std::vector<double> M(static_cast<std::size_t>(batch));
   std::vector<QString> errors(static_cast<std::size_t>(batch));
   std::vector<char> made(static_cast<std::size_t>(batch));
-  const double work = static_cast<double>(d.n) * (d.p * (d.p + 3) / 2.0 + 3.0 * d.p);
   int count = 0;
   for (int rep0 = 0; rep0 < nrep; rep0 += batch) {
     if (keepgoing && !keepgoing(rep0)) return;
