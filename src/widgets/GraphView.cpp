@@ -166,7 +166,9 @@ void GraphView::take(const PreparedGraph& prepared)
     }
     return;
   }
-  // Its resize when shown (the view was laid out while hidden) needs no pass.
+  // The picture fits: a redraw or resize still waiting for the next paint would draw it again on
+  // this thread. Its resize when shown (the view was laid out while hidden) needs no pass either.
+  unshown = resizedunshown = false;
   if (!isVisible()) drawnahead = true;
   if (changed) {
     // Drawn again with them, at the size it was drawn for, as a change in the dialog draws.
