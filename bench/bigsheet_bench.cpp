@@ -404,7 +404,8 @@ int fillmembersheet(TmainForm& m, Layout layout, int rows)
 // matrix is between all rows (distances, clustering, PCoA, NMDS, the ANOSIM tests...), whose peak
 // is given over the numbers it reads and over those and its n x n matrix of doubles (8 n^2 bytes);
 // a window whose time grows as the square of the rows but not its memory has rows of its own.
-// Each window then runs twice on 100 rows: what it takes there is its own (widgets, pictures, its
+// Each window then runs twice on 200 rows (the fewest on which the two-way designs have three
+// levels a factor and equal cells): what it takes there is its own (widgets, pictures, its
 // threads' allocator pools), and its peaks are also given beyond that.
 // The numbers read are 8 bytes a selected cell (group columns included). A window still busy after a minute is
 // stopped and reported. A window of the menu neither in members() nor in notrun() ends the
@@ -414,7 +415,7 @@ void BM_multivariate(benchmark::State& state)
 {
   // QARN_BIGSHEET_ROWS runs the windows linear in the rows on a sheet of that many instead.
   const char* rowsvar = std::getenv("QARN_BIGSHEET_ROWS");
-  const int tall = rowsvar && std::atoi(rowsvar) > 0 ? std::atoi(rowsvar) : static_cast<int>(state.range(0)), square = 2000, small = 100;
+  const int tall = rowsvar && std::atoi(rowsvar) > 0 ? std::atoi(rowsvar) : static_cast<int>(state.range(0)), square = 2000, small = 200;
   constexpr qint64 limit = 60000;
   TmainForm* m = wholenumberwindow("bigsheet_bench", 10, 2);
   auto owned = std::make_unique<SaveDialogs>(QString());
@@ -490,6 +491,7 @@ void BM_multivariate(benchmark::State& state)
           if (nobutton) fault = QStringLiteral("no button %1").arg(QString::fromLatin1(member->button));
           else if (overdue) fault = QStringLiteral("still busy after %1 s, stopped").arg(limit / 1000);
           else if (!openwindow()) fault = QStringLiteral("no window open");
+          if (!fault.isEmpty() && !dialogs->said.isEmpty()) fault += QStringLiteral(" (said: ") + dialogs->said.join(QStringLiteral("; ")).left(200) + QLatin1Char(')');
           if (!fault.isEmpty()) faults << item + QStringLiteral(" on %1 rows: ").arg(n) + fault;
           if (!report) continue;
           const std::string key = std::string(e.field) + (again ? "_2" : "_1");
@@ -514,7 +516,7 @@ void BM_multivariate(benchmark::State& state)
         return peak;
       };
       // What the window takes whatever it reads (its widgets, its pictures, the allocator's pools
-      // of its threads), from its two runs on a sheet of a hundred rows: where a window's time
+      // of its threads), from its two runs on a sheet of 200 rows: where a window's time
       // keeps it to a small sheet, this is a good part of its peak. They come after the measured
       // runs, whose first is the window's first in the program.
       const std::array<double, 2> peak = tworuns(rows, true);
