@@ -318,8 +318,7 @@ const std::vector<Member>& members()
       {"MenuItemClassicCluster", Layout::Numbers, true},
       {"MenuItemNeighbourJoin", Layout::Numbers, true},
       {"MenuItemKmeans", Layout::Numbers, false, "5"},
-      // Its sums are over every pair of rows, its memory as the rows.
-      {"MenuItemMultinorm", Layout::Numbers, false, nullptr, nullptr, 20000},
+      {"MenuItemMultinorm", Layout::Numbers, false},
       {"MenuItemBoxM", Layout::Groups2, false},
       {"MenuItemMANOVA", Layout::Groups3, false},
       {"MenuItemOneANOSIM", Layout::Groups2, true},

@@ -1,6 +1,7 @@
 #include "analyses/discriminant/multitests.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -529,41 +530,71 @@ bool normtest(const Tmyarray& sel, TarrayDD&& numbers, bool withingroups, NormRe
   }
   if (!r.omnibus) r.warnings << QStringLiteral("Omnibus test failed");
 
-  // Mardia: g_ij = x_i' S^-1 x_j, summed row by row without holding the n x n matrix.
+  // Mardia: g_ij = x_i' S^-1 x_j = z_i' z_j with z = L^-1 x (S = L L'), summed without holding
+  // the n x n matrix. The rows are whitened in place, so that they are held once.
   TarrayDD L;
   double logdet = 0;
   if (!multistats::cholesky(S, p, L, logdet)) {
     error = QStringLiteral("Singular covariance matrix");
     return false;
   }
-  const TarrayDD Sinv = multistats::cholinverse(L, p);
-  // Row i meets only y_j = S^-1 x_j of the rows before it: once used, x_i is overwritten by y_i,
-  // so that the rows are held once.
-  TarrayD yi = newvector(p);
+  parallelranges(1, n + 1, [&](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      TarrayD& z = X[i];
+      for (int a = 1; a <= p; ++a) {
+        double s = z[a];
+        for (int k = 1; k < a; ++k) s -= L[a][k] * z[k];
+        z[a] = s / L[a][a];
+      }
+    }
+  }, static_cast<double>(p) * p);
+  // The pairs grow with the square of the rows: blocks of rows on several threads, each summing
+  // its rows' pairs with the rows before them, the blocks' sums then added in block order, so
+  // that the result does not depend on the threads. The share done is that of the pairs.
+  constexpr int blockrows = 64;
+  const int blocks = (n + blockrows - 1) / blockrows;
+  std::vector<double> block3(static_cast<std::size_t>(blocks)), block2(static_cast<std::size_t>(blocks));
+  const double allpairs = nn * (nn + 1) / 2;
+  std::atomic<long long> pairsdone{0};
+  std::atomic<bool> stopped{false};
+  parallelfor(blocks, [&](int b) {
+    if (stopped.load(std::memory_order_relaxed)) return;
+    const int first = 1 + b * blockrows, last = std::min(n, first + blockrows - 1);
+    double s3 = 0, s2 = 0;
+    long long pairs = 0;
+    for (int i = first; i <= last; ++i) {
+      const TarrayD& zi = X[i];
+      double gii = 0;
+      for (int a = 1; a <= p; ++a) gii += zi[a] * zi[a];
+      s3 += gii * gii * gii;
+      s2 += gii * gii;
+      for (int j = 1; j < i; ++j) {
+        const TarrayD& zj = X[j];
+        double gij = 0;
+        for (int a = 1; a <= p; ++a) gij += zi[a] * zj[a];
+        s3 += 2 * gij * gij * gij;
+      }
+      pairs += i;
+      if (keepgoing && ((i - first) % 16 == 15 || i == last)) {
+        const double done = static_cast<double>(pairsdone.fetch_add(pairs) + pairs);
+        pairs = 0;
+        if (!keepgoing(done / allpairs)) {
+          stopped = true;
+          return;
+        }
+      }
+    }
+    block3[static_cast<std::size_t>(b)] = s3;
+    block2[static_cast<std::size_t>(b)] = s2;
+  }, static_cast<double>(blockrows) * (nn / 2) * 2 * p);
+  if (stopped) {
+    error.clear();
+    return false;
+  }
   double sum3 = 0, sum2 = 0;
-  for (int i = 1; i <= n; ++i) {
-    // The pairs grow with the square of the rows: the share done is that of the pairs.
-    if (keepgoing && !keepgoing(static_cast<double>(i - 1) * (i - 1) / (static_cast<double>(n) * n))) {
-      error.clear();
-      return false;
-    }
-    TarrayD& xi = X[i];
-    for (int a = 1; a <= p; ++a) {
-      double s = 0;
-      for (int b = 1; b <= p; ++b) s += Sinv[a][b] * xi[b];
-      yi[a] = s;
-    }
-    double gii = 0;
-    for (int a = 1; a <= p; ++a) gii += xi[a] * yi[a];
-    sum3 += gii * gii * gii;
-    sum2 += gii * gii;
-    for (int j = 1; j < i; ++j) {
-      const TarrayD& yj = X[j];
-      double gij = 0;
-      for (int a = 1; a <= p; ++a) gij += xi[a] * yj[a];
-      sum3 += 2 * gij * gij * gij;
-    }
-    std::swap(xi, yi);
+  for (int b = 0; b < blocks; ++b) {
+    sum3 += block3[static_cast<std::size_t>(b)];
+    sum2 += block2[static_cast<std::size_t>(b)];
   }
   r.b1p = sum3 / (nn * nn);
   if (r.b1p < 0) {
