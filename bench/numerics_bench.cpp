@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 #include "numerics/hotloops.h"
@@ -69,5 +70,24 @@ void BM_parallelfor_spread(benchmark::State& state) { parallelloop(state, false)
 void BM_parallelfor_sized(benchmark::State& state) { parallelloop(state, true); }
 BENCHMARK(BM_parallelfor_spread)->Arg(20)->Arg(100)->Arg(500)->Arg(2000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_parallelfor_sized)->Arg(20)->Arg(100)->Arg(500)->Arg(2000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A long loop (state.range(0) microseconds of work on one core, sized) right after a short one
+// whose threads did not help: its two tasks sleep 300 microseconds, so that they count no
+// processor time, as when the helpers of a short loop have not woken before it ends. The long
+// loop should still go to the threads; the time is both loops'.
+void BM_parallelfor_afterfailedshort(benchmark::State& state)
+{
+  constexpr int count = 64;
+  const double us = static_cast<double>(state.range(0)) / count;
+  const long steps = static_cast<long>(us * stepsperus());
+  std::vector<double> out(count);
+  for (auto _ : state) {
+    parallelfor(2, [](int) { std::this_thread::sleep_for(std::chrono::microseconds(300)); }, parallelminimumwork);
+    parallelfor(count, [&](int t) { out[static_cast<std::size_t>(t)] = spin(steps, t); }, 1000 * us);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["threads"] = workerthreads();
+}
+BENCHMARK(BM_parallelfor_afterfailedshort)->Arg(10000)->Arg(100000)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 } // namespace

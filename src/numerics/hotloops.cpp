@@ -86,7 +86,9 @@ long long nanosecondsnow()
 // wall time; when that was hardly more than one processor's, the loops that follow run on their
 // callers alone, until they have taken `factor` times as long as the failed loop (or `factor`
 // seconds have passed); then one tries the threads again. The factor doubles after each try
-// that finds them still not helping, so the tries cost a shrinking share of the time.
+// that finds them still not helping, so the tries cost a shrinking share of the time. A loop of
+// far more work than that time owed tries the threads at once: a short loop that ended before
+// its helpers woke would otherwise send a long one after it to a single core.
 class Helpfulness {
 public:
   static Helpfulness& instance()
@@ -94,10 +96,11 @@ public:
     static Helpfulness h;
     return h;
   }
-  bool threadsnow() const
+  // For a loop of about `work` nanoseconds on one core.
+  bool threadsnow(double work) const
   {
     const std::lock_guard lock(mutex_);
-    return owed_ <= 0 || nanosecondsnow() >= retry_;
+    return owed_ <= 0 || nanosecondsnow() >= retry_ || work > outgrown * static_cast<double>(owed_);
   }
   // A loop that ran on its caller alone instead of on the threads.
   void ranalone(long long wall)
@@ -122,6 +125,7 @@ public:
 
 private:
   static constexpr double helpful = 1.3; // processors' time per wall time
+  static constexpr double outgrown = 4;  // a loop's work per time owed that tries the threads
   static constexpr long long firstfactor = 4, lastfactor = 64;
   mutable std::mutex mutex_;
   long long owed_ = 0, retry_ = 0, factor_ = firstfactor;
@@ -280,12 +284,12 @@ int taskcount(int count, double work)
 // The first index of part p of [begin, begin + n) cut into `parts` near-equal parts.
 int partstart(int begin, int n, int parts, int p) { return begin + static_cast<int>(static_cast<long long>(n) * p / parts); }
 
-// The threads a loop of `tasks` tasks goes to; with 1, the loop runs inline. `alone` is set when
-// the loop would have gone to the threads but for Helpfulness.
-int threadsfor(int tasks, bool& alone)
+// The threads a loop of `tasks` tasks and `work` in all goes to; with 1, the loop runs inline.
+// `alone` is set when the loop would have gone to the threads but for Helpfulness.
+int threadsfor(int tasks, double work, bool& alone)
 {
   const int threads = std::min(workerthreads(), tasks);
-  alone = threads > 1 && adaptive().load(std::memory_order_relaxed) && !Helpfulness::instance().threadsnow();
+  alone = threads > 1 && adaptive().load(std::memory_order_relaxed) && !Helpfulness::instance().threadsnow(work);
   return alone ? 1 : threads;
 }
 
@@ -305,7 +309,7 @@ void parallelfor(int count, const std::function<void(int)>& body, double work)
   if (count <= 0) return;
   const int tasks = taskcount(count, work);
   bool alone = false;
-  const int workers = threadsfor(tasks, alone);
+  const int workers = threadsfor(tasks, static_cast<double>(count) * (work > 0 ? work : parallelminimumwork), alone);
   if (workers <= 1) {
     runalone(alone, [&] {
       for (int t = 0; t < count; ++t) body(t);
@@ -334,7 +338,7 @@ void parallelranges(int begin, int end, const std::function<void(int, int)>& bod
   // the others.
   const int parts = std::min(taskcount(n, work), 4 * workerthreads());
   bool alone = false;
-  const int workers = threadsfor(parts, alone);
+  const int workers = threadsfor(parts, static_cast<double>(n) * work, alone);
   if (workers <= 1) {
     runalone(alone, [&] { body(begin, end); });
     return;

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -86,6 +87,28 @@ TEST(ParallelFor, LittleWorkStaysOnTheCallerAndTasksAreLargeEnough)
       start = t;
     }
   setworkerthreads(before);
+}
+
+// With the hardware's thread count a loop whose threads got no processor time sends the loops
+// after it to their callers for a while, but not a loop of far more work: a short loop whose
+// helpers had not woken must not send a long one to a single core. The long loop's first index
+// waits for another thread to run an index (alone, it waits out its five seconds).
+TEST(ParallelFor, ALongLoopAfterAShortOneWhoseThreadsDidNotHelpStillSpreads)
+{
+  setworkerthreads(0);
+  if (workerthreads() < 2) GTEST_SKIP() << "one processor";
+  // Tasks that sleep count no processor time: the threads look of no help.
+  parallelfor(2, [](int) { std::this_thread::sleep_for(std::chrono::microseconds(300)); }, parallelminimumwork);
+  const auto caller = std::this_thread::get_id();
+  std::atomic<bool> elsewhere{false};
+  parallelfor(64, [&](int t) {
+    if (std::this_thread::get_id() != caller) elsewhere = true;
+    if (t != 0) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!elsewhere && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }, 1e9);
+  EXPECT_TRUE(elsewhere);
+  setworkerthreads(0);
 }
 
 // The pool is shared: loops inside tasks of other loops, loops opened from several threads at
