@@ -538,16 +538,14 @@ bool normtest(const Tmyarray& sel, TarrayDD&& numbers, bool withingroups, NormRe
     error = QStringLiteral("Singular covariance matrix");
     return false;
   }
-  parallelranges(1, n + 1, [&](int from, int to) {
-    for (int i = from; i < to; ++i) {
-      TarrayD& z = X[i];
-      for (int a = 1; a <= p; ++a) {
-        double s = z[a];
-        for (int k = 1; k < a; ++k) s -= L[a][k] * z[k];
-        z[a] = s / L[a][a];
-      }
+  for (int i = 1; i <= n; ++i) {
+    TarrayD& z = X[i];
+    for (int a = 1; a <= p; ++a) {
+      double s = z[a];
+      for (int k = 1; k < a; ++k) s -= L[a][k] * z[k];
+      z[a] = s / L[a][a];
     }
-  }, static_cast<double>(p) * p);
+  }
   // The pairs grow with the square of the rows: blocks of rows on several threads, each summing
   // its rows' pairs with the rows before them, the blocks' sums then added in block order, so
   // that the result does not depend on the threads. The share done is that of the pairs.
