@@ -572,8 +572,9 @@ bool normtest(const Tmyarray& sel, TarrayDD&& numbers, bool withingroups, NormRe
         for (int a = 1; a <= p; ++a) gij += zi[a] * zj[a];
         s3 += 2 * gij * gij * gij;
       }
+      // A check every few milliseconds of pairs, every row where a row takes longer.
       pairs += i;
-      if (keepgoing && ((i - first) % 16 == 15 || i == last)) {
+      if (keepgoing && (static_cast<double>(pairs) * p >= 4e6 || i == last)) {
         const double done = static_cast<double>(pairsdone.fetch_add(pairs) + pairs);
         pairs = 0;
         if (!keepgoing(done / allpairs)) {
