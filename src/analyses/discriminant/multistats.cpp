@@ -125,24 +125,4 @@ bool cholesky(const TarrayDD& a, int p, TarrayDD& L, double& logdet)
   return true;
 }
 
-TarrayDD cholinverse(const TarrayDD& L, int p)
-{
-  // Columns of L^-1 by forward substitution, then L^-T L^-1.
-  TarrayDD Li = newmatrix(p, p);
-  for (int c = 1; c <= p; ++c)
-    for (int i = c; i <= p; ++i) {
-      double s = i == c ? 1 : 0;
-      for (int k = c; k < i; ++k) s -= L[i][k] * Li[k][c];
-      Li[i][c] = s / L[i][i];
-    }
-  TarrayDD inv = newmatrix(p, p);
-  for (int i = 1; i <= p; ++i)
-    for (int j = 1; j <= p; ++j) {
-      double s = 0;
-      for (int k = std::max(i, j); k <= p; ++k) s += Li[k][i] * Li[k][j];
-      inv[i][j] = s;
-    }
-  return inv;
-}
-
 } // namespace multistats

@@ -36,9 +36,7 @@ bool invert(TarrayDD& a, int p);
 
 namespace multistats {
 // Cholesky factor L (lower) of the symmetric positive definite a[1..p][1..p]; false when a pivot
-// is not positive beyond a tolerance relative to the largest diagonal entry (singular for the
-// data's scale). logdet gets ln det a.
+// is not positive beyond a tolerance relative to its own diagonal entry (a variable the others
+// determine). logdet gets ln det a.
 bool cholesky(const TarrayDD& a, int p, TarrayDD& L, double& logdet);
-// a^-1 from its Cholesky factor.
-TarrayDD cholinverse(const TarrayDD& L, int p);
 } // namespace multistats
