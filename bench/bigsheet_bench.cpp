@@ -330,8 +330,7 @@ const std::vector<Member>& members()
       {"MenuItemSimper", Layout::Groups2, true},
       {"MenuPairhotel", Layout::Groups2, false},
       {"MenuItemMAT", Layout::Calibration, true},
-      // Its cross-validation leaves out every row in turn, its memory as the rows.
-      {"MenuItemWAPLS", Layout::Calibration, false, nullptr, nullptr, 20000},
+      {"MenuItemWAPLS", Layout::Calibration, false},
       {"MenuItemSimilarity", Layout::Numbers, true},
       {"MenuItemGenetic", Layout::Codes, true},
   };

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <vector>
 
 #include <QStringList>
 
@@ -238,32 +240,252 @@ double computepls(const Data& d, int ncomp, int crossval, Result& r)
   return r.fitted ? 0 : MISSING_VALUE;
 }
 
+namespace {
+
+// What the fits leaving out one modern sample share. A fit's sample scores are Y u / R for its
+// taxon scores u, so every weighted sum over its training samples is a form in the taxon totals,
+// G = sum of y (y / R)' and sum of y x over all modern samples, less the left-out sample's own
+// term: a left-out fit then costs a few products with G, not passes over every sample.
+struct Pooled {
+  int ntax = 0;
+  TarrayD R, C;            // [1..nmod] sample totals, [1..ntax] taxon totals
+  std::vector<double> G;   // ntax x ntax, row k (0-based) at k * ntax
+  TarrayD yx;              // [1..ntax] sum of y (x - xbar) unit
+  double N = 0, xbar = 0, unit = 1, Q = 0;   // Q: sum of R ((x - xbar) unit)^2
+  int high[2] = {1, 1}, low[2] = {1, 1};      // the samples of the two largest and two smallest x
+};
+
+// The pooled sums, or false when keepgoing answered false. G goes on the worker threads in
+// blocks of its rows; each entry is summed over the samples in their order, so that its bits do not
+// depend on the threads.
+bool pool(const Data& d, Pooled& p, const std::function<bool(double)>& keepgoing, double share)
+{
+  const int n = d.nmod, ntax = d.ntax;
+  p.ntax = ntax;
+  p.R = newvector(n);
+  p.C = newvector(ntax);
+  for (int i = 1; i <= n; ++i) {
+    const TarrayD& y = d.Y[i];
+    double s = 0;
+    for (int k = 1; k <= ntax; ++k) {
+      s += y[k];
+      p.C[k] += y[k];
+    }
+    p.R[i] = s;
+    p.N += s;
+  }
+  for (int i = 1; i <= n; ++i) p.xbar += p.R[i] * d.x[i];
+  p.xbar /= p.N;
+  double big = 0;
+  for (int i = 1; i <= n; ++i) big = std::max(big, std::fabs(d.x[i] - p.xbar));
+  const auto extremes = [&](auto beyond, int* a) {
+    a[0] = 1;
+    a[1] = n >= 2 ? 2 : 1;
+    if (beyond(a[1], a[0])) std::swap(a[0], a[1]);
+    for (int i = 3; i <= n; ++i)
+      if (beyond(i, a[0])) {
+        a[1] = a[0];
+        a[0] = i;
+      } else if (beyond(i, a[1])) a[1] = i;
+  };
+  extremes([&](int a, int b) { return d.x[a] > d.x[b]; }, p.high);
+  extremes([&](int a, int b) { return d.x[a] < d.x[b]; }, p.low);
+  p.unit = big > 0 && std::isfinite(big) ? binaryscale(big) : 1.0;
+  p.yx = newvector(ntax);
+  for (int i = 1; i <= n; ++i) {
+    const double xc = (d.x[i] - p.xbar) * p.unit;
+    p.Q += p.R[i] * xc * xc;
+    for (int k = 1; k <= ntax; ++k) p.yx[k] += d.Y[i][k] * xc;
+  }
+  p.G.assign(static_cast<std::size_t>(ntax) * static_cast<std::size_t>(ntax), 0.0);
+  // Rows of G in blocks of about a fifth of a second's work between the questions.
+  const double rowwork = 2.0 * n * ntax;
+  const int rows = static_cast<int>(std::clamp(2e8 / rowwork, 1.0, static_cast<double>(ntax)));
+  for (int from = 0; from < ntax; from += rows) {
+    if (keepgoing && !keepgoing(share * from / ntax)) return false;
+    parallelranges(from, std::min(ntax, from + rows), [&](int k0, int k1) {
+      for (int i = 1; i <= n; ++i) {
+        const TarrayD& y = d.Y[i];
+        const double Ri = p.R[i];
+        for (int k = k0; k < k1; ++k) {
+          const double yk = y[static_cast<std::size_t>(k) + 1];
+          if (yk == 0) continue;
+          double* g = p.G.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(ntax);
+          for (int l = 0; l < ntax; ++l) g[l] += yk * (y[static_cast<std::size_t>(l) + 1] / Ri);
+        }
+      }
+    }, rowwork);
+  }
+  return true;
+}
+
+// The estimate of modern sample i by the fit to the others made from the pooled sums, the
+// steps of `fit` one for one; NaN where that fit is to be made over the samples instead: where
+// the sample holds nearly all of the total weight, of a taxon or of the spread of x, and where a
+// component comes near vanishing or the regression near singular, so that those decisions are
+// always made on the samples themselves.
+double leftoutestimate(const Data& d, const Pooled& p, int i, int ncomp)
+{
+  constexpr double fallback = std::numeric_limits<double>::quiet_NaN();
+  const int ntax = d.ntax;
+  const auto nt = static_cast<std::size_t>(ntax);
+  const TarrayD& y = d.Y[static_cast<std::size_t>(i)];
+  const double Ri = p.R[i], xi = d.x[i], N = p.N - Ri;
+  // The sums less the sample's term keep three digits at least, of the weight, of every taxon's
+  // total and of the diagonal of G (which bounds the rest of it).
+  constexpr double kept = 1e-3;
+  if (!(N > kept * std::fabs(p.N))) return fallback;
+  std::vector<double> C(nt);
+  for (std::size_t k = 0; k < nt; ++k) {
+    C[k] = p.C[k + 1] - y[k + 1];
+    const double gkk = p.G[k * nt + k];
+    if (!(C[k] > kept * std::fabs(p.C[k + 1])) || !(gkk - y[k + 1] * (y[k + 1] / Ri) > kept * std::fabs(gkk))) return fallback;
+  }
+  // The training samples' weighted mean lies delta from that of all.
+  const double delta = -Ri * (xi - p.xbar) / N, xbar = p.xbar + delta;
+  const double top = d.x[p.high[0] == i ? p.high[1] : p.high[0]], bottom = d.x[p.low[0] == i ? p.low[1] : p.low[0]];
+  const double big = std::max(std::fabs(top - xbar), std::fabs(bottom - xbar));
+  const double unit = big > 0 && std::isfinite(big) ? binaryscale(big) : 1.0, ratio = unit / p.unit;
+  const double own = (xi - p.xbar) * p.unit, shift = delta * unit;
+  const double scale = ratio * ratio * (p.Q - Ri * own * own) - N * shift * shift;
+  if (!(scale > kept * ratio * ratio * p.Q) || !std::isfinite(scale)) return fallback;
+  std::vector<double> bx(nt);   // sum over the training samples of y (x - xbar) unit
+  for (std::size_t k = 0; k < nt; ++k) bx[k] = ratio * (p.yx[k + 1] - y[k + 1] * own) - C[k] * shift;
+  // G of the training samples times v.
+  const auto times = [&](const std::vector<double>& v, std::vector<double>& out) {
+    double s = 0;
+    for (std::size_t l = 0; l < nt; ++l) s += y[l + 1] * v[l];
+    s /= Ri;
+    for (std::size_t k = 0; k < nt; ++k) {
+      const double* g = p.G.data() + k * nt;
+      double t = 0;
+      for (std::size_t l = 0; l < nt; ++l) t += g[l] * v[l];
+      out[k] = t - y[k + 1] * s;
+    }
+  };
+  const auto dot = [nt](const std::vector<double>& a, const std::vector<double>& b) {
+    double s = 0;
+    for (std::size_t k = 0; k < nt; ++k) s += a[k] * b[k];
+    return s;
+  };
+  std::vector<std::vector<double>> allu, h;   // the components' taxon scores, G times them
+  std::vector<double> u(nt), g(nt);
+  TarrayD beta;
+  for (int j = 1; j <= ncomp; ++j) {
+    for (std::size_t k = 0; k < nt; ++k) {
+      double s = bx[k];
+      if (j > 1) {
+        s -= beta[1] * C[k];
+        for (int e = 1; e < j; ++e) s -= beta[static_cast<std::size_t>(e) + 1] * h[static_cast<std::size_t>(e) - 1][k];
+      }
+      u[k] = s / C[k];
+    }
+    times(u, g);
+    const double before = dot(u, g);
+    for (int e = 1; e < j; ++e) {
+      const auto ue = static_cast<std::size_t>(e) - 1;
+      const double s = dot(u, h[ue]) / N;
+      for (std::size_t k = 0; k < nt; ++k) u[k] -= s * allu[ue][k];
+    }
+    times(u, g);
+    const double after = dot(u, g);
+    if (!(before > 1e-10 * scale) || !(after > 1e-6 * before) || !std::isfinite(before)) return fallback;
+    const double norm = std::sqrt(after / N);
+    for (std::size_t k = 0; k < nt; ++k) {
+      u[k] /= norm;
+      g[k] /= norm;
+    }
+    allu.push_back(u);
+    h.push_back(g);
+    const int m = j + 1;
+    TarrayDD A = newmatrix(m, m), B = newmatrix(m, 1);
+    A[1][1] = 1;
+    for (int a = 2; a <= m; ++a) {
+      const std::vector<double>& ua = allu[static_cast<std::size_t>(a) - 2];
+      A[1][a] = A[a][1] = dot(C, ua) / N;
+      for (int b = a; b <= m; ++b) A[a][b] = A[b][a] = dot(ua, h[static_cast<std::size_t>(b) - 2]) / N;
+      B[a][1] = dot(ua, bx) / N;
+    }
+    int err = 0;
+    {
+      MessageCollector quiet;
+      Gauss(A, m, B, 1, err);
+    }
+    if (err != 0) return fallback;
+    beta = newvector(m);
+    for (int a = 1; a <= m; ++a) beta[a] = B[a][1];
+  }
+  double s = 0, t = 0;
+  for (std::size_t k = 0; k < nt; ++k) {
+    double b = beta[1];
+    for (int e = 1; e <= ncomp; ++e) b += beta[static_cast<std::size_t>(e) + 1] * allu[static_cast<std::size_t>(e) - 1][k];
+    s += y[k + 1] * (b / unit);
+    t += y[k + 1];
+  }
+  const double est = s / t + xbar;
+  return std::isfinite(est) ? est : fallback;
+}
+
+} // namespace
+
 Result compute(const Data& d, int ncomp, const std::function<bool(double)>& keepgoing)
 {
   Result r;
   computepls(d, ncomp, 0, r);
   r.crossval = newvector(d.nmod);
-  // The left-out fits are independent: they go on as many worker threads as keep their memory
-  // within that of the numbers, in blocks of about a fifth of a second at most (steps of about a
-  // nanosecond), between which the caller reports the share done. A fit holds its scores and
-  // residuals, (ncomp + 2) doubles a sample, which take about three times that in the pool of the
-  // thread's allocator; it passes over every modern sample for every component.
-  const double numbers = 8.0 * (d.nmod + d.npal) * (d.ntax + 1), held = 3 * 8.0 * d.nmod * (ncomp + 2);
-  const int threads = static_cast<int>(std::clamp(numbers / held, 1.0, static_cast<double>(std::max(1, workerthreads()))));
-  const double work = 8.0 * d.nmod * (d.ntax + 2) * ncomp;
-  const int block = threads * static_cast<int>(std::clamp(2e8 / work, 1.0, 8.0));
-  for (int from = 1; from <= d.nmod; from += block) {
-    if (keepgoing && !keepgoing(static_cast<double>(from - 1) / d.nmod)) {
+  // From the pooled sums a left-out fit costs a few products with the taxa's G where one over the
+  // samples passes over all of them twice a component: they serve where that is well below, G then
+  // taking less memory than the numbers.
+  const double ntax = d.ntax, overall = 2.0 * d.nmod * (ntax + 2) * ncomp, pooled = (4.0 * ncomp + 1) * ntax * ntax;
+  if (2 * pooled < overall) {
+    Pooled p;
+    const double build = d.nmod * ntax * ntax, each = 4.0 * ncomp * ntax * (ntax + 2), share = build / (build + d.nmod * each);
+    if (!pool(d, p, keepgoing, share)) {
       r.stopped = true;
       return r;
     }
-    const int to = std::min(d.nmod + 1, from + block);
-    parallelfor(threads, [&](int t) {
-      for (int i = from + t; i < to; i += threads) {
-        Result unused;
-        r.crossval[static_cast<std::size_t>(i)] = computepls(d, ncomp, i, unused);
+    // Blocks of about a fifth of a second's work on one thread between the questions.
+    const int block = static_cast<int>(std::clamp(2e8 / each, 1.0, static_cast<double>(d.nmod)));
+    for (int from = 1; from <= d.nmod; from += block) {
+      if (keepgoing && !keepgoing(share + (1 - share) * (from - 1) / d.nmod)) {
+        r.stopped = true;
+        return r;
       }
-    });
+      parallelranges(from, std::min(d.nmod + 1, from + block), [&](int a, int b) {
+        for (int i = a; i < b; ++i) {
+          double e = leftoutestimate(d, p, i, ncomp);
+          if (std::isnan(e)) {
+            Result unused;
+            e = computepls(d, ncomp, i, unused);
+          }
+          r.crossval[static_cast<std::size_t>(i)] = e;
+        }
+      }, each);
+    }
+  } else {
+    // The left-out fits over the samples are independent: they go on as many worker threads as
+    // keep their memory within that of the numbers, in blocks of about a fifth of a second at most
+    // (steps of about a nanosecond), between which the caller reports the share done. A fit holds
+    // its scores and residuals, (ncomp + 2) doubles a sample, which take about three times that
+    // in the pool of the thread's allocator; it passes over every modern sample for every
+    // component.
+    const double numbers = 8.0 * (d.nmod + d.npal) * (d.ntax + 1), held = 3 * 8.0 * d.nmod * (ncomp + 2);
+    const int threads = static_cast<int>(std::clamp(numbers / held, 1.0, static_cast<double>(std::max(1, workerthreads()))));
+    const double work = 8.0 * d.nmod * (d.ntax + 2) * ncomp;
+    const int block = threads * static_cast<int>(std::clamp(2e8 / work, 1.0, 8.0));
+    for (int from = 1; from <= d.nmod; from += block) {
+      if (keepgoing && !keepgoing(static_cast<double>(from - 1) / d.nmod)) {
+        r.stopped = true;
+        return r;
+      }
+      const int to = std::min(d.nmod + 1, from + block);
+      parallelfor(threads, [&](int t) {
+        for (int i = from + t; i < to; i += threads) {
+          Result unused;
+          r.crossval[static_cast<std::size_t>(i)] = computepls(d, ncomp, i, unused);
+        }
+      });
+    }
   }
   for (int i = 1; i <= d.nmod; ++i)
     if (ismissing(r.crossval[i])) ++r.failed;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <tuple>
 #include <vector>
 
@@ -58,46 +59,116 @@ TEST(Wapls, OneToThreeComponentsAgainstTheRReference)
 }
 
 // The leave-one-out estimates of many samples are the same bits on one thread and on several, and
-// a stop asked for between blocks comes at once, the shares reported rising below 1.
+// a stop asked for between blocks comes at once, the shares reported rising below 1: with many
+// more samples than taxa (the estimates from sums pooled over all samples) and with few.
 TEST(Wapls, LeaveOneOutOnThreadsAsOnOne)
 {
-  // The fixture's samples 40 times and its taxa 12 times, each copy a little different, so that no
-  // two left-out fits coincide and the fits have memory to go on several threads.
+  // The fixture's samples and its taxa 12 times, each copy a little different, so that no two
+  // left-out fits coincide and the fits have memory to go on several threads.
   const wapls::Data one = fixturedata();
-  const int copies = 40, widths = 12;
-  wapls::Data d;
-  d.nmod = one.nmod * copies;
-  d.ntax = one.ntax * widths;
-  d.Y = TarrayDD(1);
-  d.pal = TarrayDD(1);
-  d.x = TarrayD(1);
-  for (int c = 0; c < copies; ++c)
-    for (int i = 1; i <= one.nmod; ++i) {
+  for (const int copies : {40, 10}) {
+    SCOPED_TRACE(copies);
+    const int widths = 12;
+    wapls::Data d;
+    d.nmod = one.nmod * copies;
+    d.ntax = one.ntax * widths;
+    d.Y = TarrayDD(1);
+    d.pal = TarrayDD(1);
+    d.x = TarrayD(1);
+    for (int c = 0; c < copies; ++c)
+      for (int i = 1; i <= one.nmod; ++i) {
+        TarrayD y(1);
+        for (int w = 0; w < widths; ++w)
+          for (int k = 1; k <= one.ntax; ++k) y.push_back(one.Y[i][k] * (1 + 0.01 * ((c * 7 + k + w) % 5)));
+        d.Y.push_back(y);
+        d.x.push_back(one.x[i] + 0.1 * c);
+      }
+    const int threads = workerthreads();
+    setworkerthreads(1);
+    const wapls::Result serial = wapls::compute(d, 2);
+    std::vector<double> shares;
+    const wapls::Result stopped = wapls::compute(d, 2, [&](double share) {
+      shares.push_back(share);
+      return shares.size() < 2;
+    });
+    setworkerthreads(4);
+    const wapls::Result threaded = wapls::compute(d, 2);
+    setworkerthreads(threads);
+    ASSERT_TRUE(serial.fitted);
+    EXPECT_EQ(threaded.crossval, serial.crossval);
+    EXPECT_EQ(threaded.rmsep, serial.rmsep);
+    EXPECT_EQ(threaded.failed, serial.failed);
+    EXPECT_TRUE(stopped.stopped);
+    ASSERT_EQ(shares.size(), 2u);
+    EXPECT_LT(shares[0], shares[1]);
+    EXPECT_LT(shares.back(), 1);
+  }
+}
+
+// Where the samples far outnumber the taxa, the leave-one-out estimates come from sums pooled over
+// all samples: each is the estimate of the fit to the other samples made over them, to rounding,
+// whatever the units, the number of components and a sample that holds a taxon, the spread of
+// the environment or a component nearly alone; what that fit cannot make is missing.
+TEST(Wapls, LeaveOneOutFromPooledSumsAsFromTheFitToTheOthers)
+{
+  enum Quirk { None, OnlyOne, Dominant, Outlier, FewTaxa };
+  struct Case {
+    int nmod, ntax;
+    Quirk quirk;
+    double yscale, xscale, origin;
+  } cases[] = {
+      {200, 8, None, 1, 1, 0},           {200, 8, OnlyOne, 1, 1, 0},      {200, 8, Dominant, 1, 1, 0},
+      {200, 8, Outlier, 1, 1, 0},        {150, 3, FewTaxa, 1, 1, 0},      {300, 12, None, 1e200, 1, 0},
+      {300, 12, None, 1e-200, 1, 0},     {200, 8, None, 1, std::ldexp(1.0, 600), 0},
+      {200, 8, None, 1, 1e-300, 0},      {200, 8, Outlier, 1, 1e-3, 1.7e9},
+  };
+  std::mt19937 random(124);
+  const auto uniform = [&random] { return static_cast<double>(random()) / 4294967296.0; };
+  int differing = 0;
+  for (const Case& c : cases) {
+    wapls::Data d;
+    d.nmod = c.nmod;
+    d.ntax = c.ntax;
+    d.Y = TarrayDD(1);
+    d.pal = TarrayDD(1);
+    d.x = TarrayD(1);
+    for (int i = 1; i <= c.nmod; ++i) {
+      const double x = uniform();
       TarrayD y(1);
-      for (int w = 0; w < widths; ++w)
-        for (int k = 1; k <= one.ntax; ++k) y.push_back(one.Y[i][k] * (1 + 0.01 * ((c * 7 + k + w) % 5)));
+      // Each taxon peaks somewhere along x, some cells empty.
+      for (int k = 1; k <= c.ntax; ++k) {
+        const double peak = (k - 0.5) / c.ntax, a = std::exp(-8 * (x - peak) * (x - peak)) * uniform();
+        y.push_back(a < 0.1 ? 0 : std::floor(a * 50) * c.yscale);
+      }
+      if (c.quirk == OnlyOne) y[1] = i == 7 ? 3 * c.yscale : 0;
+      if (c.quirk == Dominant && i == 9) y[2] = 1e9 * c.yscale;
+      y[static_cast<std::size_t>(c.ntax)] += c.yscale;   // no sample without a total
       d.Y.push_back(y);
-      d.x.push_back(one.x[i] + 0.1 * c);
+      d.x.push_back((c.quirk == Outlier && i == 5 ? 1e6 : x) * c.xscale + c.origin);
     }
-  const int threads = workerthreads();
-  setworkerthreads(1);
-  const wapls::Result serial = wapls::compute(d, 2);
-  std::vector<double> shares;
-  const wapls::Result stopped = wapls::compute(d, 2, [&](double share) {
-    shares.push_back(share);
-    return shares.size() < 3;
-  });
-  setworkerthreads(4);
-  const wapls::Result threaded = wapls::compute(d, 2);
-  setworkerthreads(threads);
-  ASSERT_TRUE(serial.fitted);
-  EXPECT_EQ(threaded.crossval, serial.crossval);
-  EXPECT_EQ(threaded.rmsep, serial.rmsep);
-  EXPECT_EQ(threaded.failed, serial.failed);
-  EXPECT_TRUE(stopped.stopped);
-  ASSERT_EQ(shares.size(), 3u);
-  EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
-  EXPECT_LT(shares.back(), 1);
+    for (int ncomp = 1; ncomp <= 4; ++ncomp) {
+      SCOPED_TRACE(testing::Message() << c.nmod << " x " << c.ntax << " quirk " << c.quirk << " y x " << c.yscale << " x x " << c.xscale
+                                      << " + " << c.origin << ", " << ncomp << " components");
+      const wapls::Result r = wapls::compute(d, ncomp);
+      const double slack = 1e-12 * c.xscale * (c.quirk == Outlier ? 1e6 : 1) + 1e-15 * c.origin;
+      for (int i = 1; i <= c.nmod; ++i) {
+        wapls::Result unused;
+        const double direct = wapls::computepls(d, ncomp, i, unused);
+        ASSERT_EQ(ismissing(r.crossval[i]), ismissing(direct)) << i;
+        // Three taxa make two components besides the constant.
+        if (c.quirk == OnlyOne) {
+          EXPECT_EQ(ismissing(direct), i == 7) << i;
+        } else if (c.quirk == FewTaxa) {
+          EXPECT_EQ(ismissing(direct), ncomp > 2) << i;
+        }
+        if (ismissing(direct)) continue;
+        EXPECT_NEAR(r.crossval[i], direct, slack) << i;
+        differing += r.crossval[i] != direct;
+      }
+    }
+  }
+  // The pooled sums round otherwise than the passes over the samples: they were used.
+  EXPECT_GT(differing, 0);
 }
 
 // The model applied to a training sample gives its fitted value, at every number of components;
