@@ -1,6 +1,7 @@
 #include "analyses/regression/waPLS.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -131,6 +132,8 @@ Status fit(const Data& d, int leftout, int ncomp, Fit& f)
   if (!(scale > 0)) return Status::Singular;
   f.allr = newmatrix(ncomp, n);
   f.allu = newmatrix(ncomp, ntax);
+  // [a][b] the weighted mean products of the regression's columns, [a][0] of column a with x.
+  TarrayDD sums = newmatrix(ncomp + 1, ncomp + 1);
   for (int j = 1; j <= ncomp; ++j) {
     for (int k = 1; k <= ntax; ++k) u[k] = 0;
     for (int i = 1; i <= n; ++i) {
@@ -166,19 +169,24 @@ Status fit(const Data& d, int leftout, int ncomp, Fit& f)
     for (int k = 1; k <= ntax; ++k) u[k] /= norm;
     f.allr[j] = r;
     f.allu[j] = u;
-    // Weighted least squares of x on (1, allr[1..j]).
+    // Weighted least squares of x on (1, allr[1..j]). The earlier components' sums do not change:
+    // only those of the new one are made.
     const int m = j + 1;
-    TarrayDD A = newmatrix(m, m), B = newmatrix(m, 1);
     auto column = [&](int c, int i) { return c == 1 ? 1.0 : f.allr[c - 1][i]; };
-    for (int a = 1; a <= m; ++a) {
-      for (int b = a; b <= m; ++b) {
+    for (int a = j == 1 ? 1 : m; a <= m; ++a) {
+      for (int b = 1; b <= a; ++b) {
         double s = 0;
-        for (int i = 1; i <= n; ++i) s += R[i] * column(a, i) * column(b, i);
-        A[a][b] = A[b][a] = s / N;
+        for (int i = 1; i <= n; ++i) s += R[i] * column(b, i) * column(a, i);
+        sums[b][a] = sums[a][b] = s / N;
       }
       double s = 0;
       for (int i = 1; i <= n; ++i) s += R[i] * column(a, i) * x(i);
-      B[a][1] = s / N;
+      sums[a][0] = s / N;
+    }
+    TarrayDD A = newmatrix(m, m), B = newmatrix(m, 1);
+    for (int a = 1; a <= m; ++a) {
+      for (int b = 1; b <= m; ++b) A[a][b] = sums[a][b];
+      B[a][1] = sums[a][0];
     }
     int err = 0;
     {
@@ -253,6 +261,7 @@ struct Pooled {
   TarrayD yx;              // [1..ntax] sum of y (x - xbar) unit
   double N = 0, xbar = 0, unit = 1, Q = 0;   // Q: sum of R ((x - xbar) unit)^2
   int high[2] = {1, 1}, low[2] = {1, 1};      // the samples of the two largest and two smallest x
+  std::vector<int> sole;   // [0..ntax) the one sample a taxon is in, 0 for none or several
 };
 
 // The pooled sums, or false when keepgoing answered false. G goes on the worker threads in
@@ -264,12 +273,15 @@ bool pool(const Data& d, Pooled& p, const std::function<bool(double)>& keepgoing
   p.ntax = ntax;
   p.R = newvector(n);
   p.C = newvector(ntax);
+  std::vector<int> in(static_cast<std::size_t>(ntax), 0);
+  p.sole.assign(static_cast<std::size_t>(ntax), 0);
   for (int i = 1; i <= n; ++i) {
     const TarrayD& y = d.Y[i];
     double s = 0;
     for (int k = 1; k <= ntax; ++k) {
       s += y[k];
       p.C[k] += y[k];
+      if (y[k] != 0 && in[static_cast<std::size_t>(k) - 1]++ == 0) p.sole[static_cast<std::size_t>(k) - 1] = i;
     }
     p.R[i] = s;
     p.N += s;
@@ -290,6 +302,8 @@ bool pool(const Data& d, Pooled& p, const std::function<bool(double)>& keepgoing
   };
   extremes([&](int a, int b) { return d.x[a] > d.x[b]; }, p.high);
   extremes([&](int a, int b) { return d.x[a] < d.x[b]; }, p.low);
+  for (std::size_t k = 0; k < p.sole.size(); ++k)
+    if (in[k] != 1) p.sole[k] = 0;
   p.unit = big > 0 && std::isfinite(big) ? binaryscale(big) : 1.0;
   p.yx = newvector(ntax);
   for (int i = 1; i <= n; ++i) {
@@ -298,20 +312,23 @@ bool pool(const Data& d, Pooled& p, const std::function<bool(double)>& keepgoing
     for (int k = 1; k <= ntax; ++k) p.yx[k] += d.Y[i][k] * xc;
   }
   p.G.assign(static_cast<std::size_t>(ntax) * static_cast<std::size_t>(ntax), 0.0);
-  // Rows of G in blocks of about a fifth of a second's work between the questions.
+  // Rows of G in blocks of about a fifth of a second's work on all threads between the questions.
   const double rowwork = 2.0 * n * ntax;
-  const int rows = static_cast<int>(std::clamp(2e8 / rowwork, 1.0, static_cast<double>(ntax)));
+  const int threads = std::max(1, workerthreads());
+  const int rows = static_cast<int>(std::clamp(2e8 * threads / rowwork, std::min<double>(threads, ntax), static_cast<double>(ntax)));
   for (int from = 0; from < ntax; from += rows) {
     if (keepgoing && !keepgoing(share * from / ntax)) return false;
     parallelranges(from, std::min(ntax, from + rows), [&](int k0, int k1) {
+      std::vector<double> w(static_cast<std::size_t>(ntax));
       for (int i = 1; i <= n; ++i) {
         const TarrayD& y = d.Y[i];
         const double Ri = p.R[i];
+        for (int l = 0; l < ntax; ++l) w[static_cast<std::size_t>(l)] = y[static_cast<std::size_t>(l) + 1] / Ri;
         for (int k = k0; k < k1; ++k) {
           const double yk = y[static_cast<std::size_t>(k) + 1];
           if (yk == 0) continue;
           double* g = p.G.data() + static_cast<std::size_t>(k) * static_cast<std::size_t>(ntax);
-          for (int l = 0; l < ntax; ++l) g[l] += yk * (y[static_cast<std::size_t>(l) + 1] / Ri);
+          for (int l = 0; l < ntax; ++l) g[l] += yk * w[static_cast<std::size_t>(l)];
         }
       }
     }, rowwork);
@@ -335,6 +352,9 @@ double leftoutestimate(const Data& d, const Pooled& p, int i, int ncomp)
   // total and of the diagonal of G (which bounds the rest of it).
   constexpr double kept = 1e-3;
   if (!(N > kept * std::fabs(p.N))) return fallback;
+  // A taxon in this sample alone has no total in the others: their fit cannot be made.
+  for (std::size_t k = 0; k < nt; ++k)
+    if (p.sole[k] == i) return MISSING_VALUE;
   std::vector<double> C(nt);
   for (std::size_t k = 0; k < nt; ++k) {
     C[k] = p.C[k + 1] - y[k + 1];
@@ -435,23 +455,32 @@ Result compute(const Data& d, int ncomp, const std::function<bool(double)>& keep
   r.crossval = newvector(d.nmod);
   // From the pooled sums a left-out fit costs a few products with the taxa's G where one over the
   // samples passes over all of them twice a component: they serve where that is well below, G then
-  // taking less memory than the numbers.
+  // taking less memory than the numbers. Fewer samples cannot fit what all of them cannot: where
+  // the fit to all fails, no left-out fit is tried.
   const double ntax = d.ntax, overall = 2.0 * d.nmod * (ntax + 2) * ncomp, pooled = (4.0 * ncomp + 1) * ntax * ntax;
-  if (2 * pooled < overall) {
+  if (!r.fitted) {
+    for (int i = 1; i <= d.nmod; ++i) r.crossval[i] = MISSING_VALUE;
+  } else if (2 * pooled < overall) {
     Pooled p;
-    const double build = d.nmod * ntax * ntax, each = 4.0 * ncomp * ntax * (ntax + 2), share = build / (build + d.nmod * each);
+    const double each = 4.0 * ncomp * ntax * (ntax + 2) + ncomp * (ncomp + 1.0) * (ncomp + 2) * (ntax + ncomp) / 3;
+    const double build = d.nmod * ntax * ntax, share = build / (build + d.nmod * each);
     if (!pool(d, p, keepgoing, share)) {
       r.stopped = true;
       return r;
     }
-    // Blocks of about a fifth of a second's work on one thread between the questions.
-    const int block = static_cast<int>(std::clamp(2e8 / each, 1.0, static_cast<double>(d.nmod)));
-    for (int from = 1; from <= d.nmod; from += block) {
+    // Blocks of about a tenth of a second between the questions. A sample the pooled sums do not
+    // serve costs a fit over all the others, far more than the estimate, so each block is sized
+    // by the time the one before took, the first small.
+    const int most = static_cast<int>(std::clamp(2e8 / each, 1.0, static_cast<double>(d.nmod)));
+    int block = std::min(most, 16 * std::max(1, workerthreads()));
+    for (int from = 1, to = 1; from <= d.nmod; from = to) {
       if (keepgoing && !keepgoing(share + (1 - share) * (from - 1) / d.nmod)) {
         r.stopped = true;
         return r;
       }
-      parallelranges(from, std::min(d.nmod + 1, from + block), [&](int a, int b) {
+      to = std::min(d.nmod + 1, from + block);
+      const auto start = std::chrono::steady_clock::now();
+      parallelranges(from, to, [&](int a, int b) {
         for (int i = a; i < b; ++i) {
           double e = leftoutestimate(d, p, i, ncomp);
           if (std::isnan(e)) {
@@ -461,6 +490,8 @@ Result compute(const Data& d, int ncomp, const std::function<bool(double)>& keep
           r.crossval[static_cast<std::size_t>(i)] = e;
         }
       }, each);
+      const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+      block = static_cast<int>(std::clamp(took > 0 ? block * 0.1 / took : 2.0 * block, 1.0, std::min(2.0 * block, static_cast<double>(most))));
     }
   } else {
     // The left-out fits over the samples are independent: they go on as many worker threads as
