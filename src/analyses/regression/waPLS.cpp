@@ -409,7 +409,7 @@ double leftoutestimate(const Data& d, const Pooled& p, int i, int ncomp)
     }
     times(u, g);
     const double after = dot(u, g);
-    if (!(before > 1e-10 * scale) || !(after > 1e-6 * before) || !std::isfinite(before)) return fallback;
+    if (!(before > 1e-10 * scale) || !(after > 1e-10 * before) || !std::isfinite(before)) return fallback;
     const double norm = std::sqrt(after / N);
     for (std::size_t k = 0; k < nt; ++k) {
       u[k] /= norm;
@@ -468,10 +468,11 @@ Result compute(const Data& d, int ncomp, const std::function<bool(double)>& keep
       r.stopped = true;
       return r;
     }
-    // Blocks of about a tenth of a second between the questions. A sample the pooled sums do not
-    // serve costs a fit over all the others, far more than the estimate, so each block is sized
-    // by the time the one before took, the first small.
-    const int most = static_cast<int>(std::clamp(2e8 / each, 1.0, static_cast<double>(d.nmod)));
+    // Blocks of about a tenth of a second between the questions, and of a twentieth of the
+    // samples at most, so that the progress shown moves on evenly. A sample the pooled sums do
+    // not serve costs a fit over all the others, far more than the estimate, so each block is
+    // sized by the time the one before took, the first small.
+    const int most = static_cast<int>(std::clamp(std::min(2e8 / each, d.nmod / 20.0), 1.0, static_cast<double>(d.nmod)));
     int block = std::min(most, 16 * std::max(1, workerthreads()));
     for (int from = 1, to = 1; from <= d.nmod; from = to) {
       if (keepgoing && !keepgoing(share + (1 - share) * (from - 1) / d.nmod)) {

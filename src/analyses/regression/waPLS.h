@@ -73,8 +73,9 @@ double computepls(const Data& d, int ncomp, int crossval, Result& r);
 // the worker threads. Where the modern samples far outnumber the taxa, a leave-one-out estimate
 // comes from sums pooled over all samples less its own (the fit over the others where its sample
 // holds nearly all of a sum or a component nearly vanishes), in a time of the taxa alone.
-// keepgoing is asked with the share done before every block of that work (about a fifth of a
-// second on one thread at most); when it answers false the result is `stopped`.
+// keepgoing is asked with the share done before every block of that work (a fraction of a second
+// at most; from the pooled sums, a twentieth of the samples at most); when it answers false the
+// result is `stopped`.
 Result compute(const Data& d, int ncomp, const std::function<bool(double)>& keepgoing = {});
 
 // The "Reconstructions" and "Cross validation" tables of r as the calibration windows write them

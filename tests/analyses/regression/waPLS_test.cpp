@@ -169,6 +169,25 @@ TEST(Wapls, LeaveOneOutFromPooledSumsAsFromTheFitToTheOthers)
   }
   // The pooled sums round otherwise than the passes over the samples: they were used.
   EXPECT_GT(differing, 0);
+  // The progress moves on in steps of a twentieth of the samples at most, however quick each.
+  std::vector<double> shares;
+  wapls::Data many;
+  many.nmod = 2000;
+  many.ntax = 3;
+  many.Y = TarrayDD(1);
+  many.pal = TarrayDD(1);
+  many.x = TarrayD(1);
+  for (int i = 1; i <= many.nmod; ++i) {
+    many.Y.push_back(TarrayD{0, 1.0 + i % 7, 2.0 + i % 5, 1.0 + i % 3});
+    many.x.push_back(i % 11);
+  }
+  EXPECT_TRUE(wapls::compute(many, 1, [&](double share) {
+                shares.push_back(share);
+                return true;
+              }).fitted);
+  ASSERT_GE(shares.size(), 20u);
+  for (std::size_t k = 2; k < shares.size(); ++k) EXPECT_LE(shares[k] - shares[k - 1], 0.05 + 1e-12) << k;
+  EXPECT_GE(shares.back(), 0.9);
 }
 
 // The model applied to a training sample gives its fitted value, at every number of components;
