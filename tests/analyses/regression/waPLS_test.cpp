@@ -23,6 +23,19 @@ wapls::Data fixturedata(std::vector<double> rows = calibrationrows())
   return d;
 }
 
+// Data of nmod modern samples and ntax taxa, no downcore samples, whose rows are pushed after
+// their unused row 0.
+wapls::Data shaped(int nmod, int ntax)
+{
+  wapls::Data d;
+  d.nmod = nmod;
+  d.ntax = ntax;
+  d.Y = TarrayDD(1);
+  d.pal = TarrayDD(1);
+  d.x = TarrayD(1);
+  return d;
+}
+
 void expectvalues(const TarrayD& got, const double* expected, int n, const char* what, int c)
 {
   for (int i = 1; i <= n; ++i) EXPECT_NEAR(got[i], expected[i - 1], 1e-10 * (1 + std::fabs(expected[i - 1]))) << what << " " << c << " " << i;
@@ -69,12 +82,7 @@ TEST(Wapls, LeaveOneOutOnThreadsAsOnOne)
   for (const int copies : {40, 10}) {
     SCOPED_TRACE(copies);
     const int widths = 12;
-    wapls::Data d;
-    d.nmod = one.nmod * copies;
-    d.ntax = one.ntax * widths;
-    d.Y = TarrayDD(1);
-    d.pal = TarrayDD(1);
-    d.x = TarrayD(1);
+    wapls::Data d = shaped(one.nmod * copies, one.ntax * widths);
     for (int c = 0; c < copies; ++c)
       for (int i = 1; i <= one.nmod; ++i) {
         TarrayD y(1);
@@ -126,12 +134,7 @@ TEST(Wapls, LeaveOneOutFromPooledSumsAsFromTheFitToTheOthers)
   const auto uniform = [&random] { return static_cast<double>(random()) / 4294967296.0; };
   int differing = 0;
   for (const Case& c : cases) {
-    wapls::Data d;
-    d.nmod = c.nmod;
-    d.ntax = c.ntax;
-    d.Y = TarrayDD(1);
-    d.pal = TarrayDD(1);
-    d.x = TarrayD(1);
+    wapls::Data d = shaped(c.nmod, c.ntax);
     for (int i = 1; i <= c.nmod; ++i) {
       const double x = uniform();
       TarrayD y(1);
@@ -171,12 +174,7 @@ TEST(Wapls, LeaveOneOutFromPooledSumsAsFromTheFitToTheOthers)
   EXPECT_GT(differing, 0);
   // The progress moves on in steps of a twentieth of the samples at most, however quick each.
   std::vector<double> shares;
-  wapls::Data many;
-  many.nmod = 2000;
-  many.ntax = 3;
-  many.Y = TarrayDD(1);
-  many.pal = TarrayDD(1);
-  many.x = TarrayD(1);
+  wapls::Data many = shaped(2000, 3);
   for (int i = 1; i <= many.nmod; ++i) {
     many.Y.push_back(TarrayD{0, 1.0 + i % 7, 2.0 + i % 5, 1.0 + i % 3});
     many.x.push_back(i % 11);
