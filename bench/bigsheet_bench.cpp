@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QElapsedTimer>
 #include <QFile>
@@ -213,6 +214,10 @@ void BM_bigsheet(benchmark::State& state)
          }, idle},
         {"undo", [&] { m->undo(); }, idle},
         {"redo", [&] { m->redo(); }, idle},
+        // Shown (first run) and hidden again, a click each: the panes out of view follow no rows
+        // meanwhile.
+        {"rowattributes", [&] { m->rowAttribCheck->toggle(); }, idle},
+        {"colattributes", [&] { m->colAttribCheck->toggle(); }, idle},
         {"save", [&] {
            saving->type.clear();
            m->MenuSaveAsClick();

@@ -28,6 +28,7 @@
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -50,6 +51,7 @@
 #include "fileformats/ntsysfile.h"
 #include "fileformats/fastafile.h"
 #include "fileformats/savefile.h"
+#include "workbench/heap.h"
 #include "workbench/readers.h"
 #include "workbench/sheetreset.h"
 #include "workbench/taskrunner.h"
@@ -431,8 +433,18 @@ public:
     hideattributes();
     // The attribute rows and columns keep their places when the sheet is rebuilt.
     connect(&sheet, &QAbstractItemModel::modelReset, this, &SheetPanes::hideattributes);
+    connect(&sheet, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex&, int first, int last) {
+      if (last - first + 1 < manyrows) return;
+      for (FrozenPane* pane : {top, left, corner})
+        if (!shown(pane)) followrows(pane, false);
+    });
     connect(&sheet, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
       if (first < 2) hideattributes();
+      for (FrozenPane* pane : {top, left, corner})
+        if (pane->verticalHeader()->model() != &sheet) {
+          QTimer::singleShot(0, this, &SheetPanes::catchup);
+          break;
+        }
     });
     connect(&sheet, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex&, int first, int) {
       if (first < 3) hideattributes();
@@ -441,6 +453,9 @@ public:
     // Sizes follow each other; the panes follow the data view's offsets.
     syncsizes(main->horizontalHeader(), top->horizontalHeader());
     syncsizes(main->verticalHeader(), left->verticalHeader());
+    connect(main->verticalHeader(), &QHeaderView::sectionResized, this, [this](int logical) {
+      if (logical >= 2) datarowsresized = true;
+    });
     syncsizes(left->horizontalHeader(), corner->horizontalHeader());
     syncsizes(top->verticalHeader(), corner->verticalHeader());
     main->moved = [this] { follow(); };
@@ -475,6 +490,8 @@ public:
 
   void relayout()
   {
+    for (FrozenPane* pane : {top, corner, left})
+      if (shown(pane)) followrows(pane, true);
     const int attrw = rowattr ? left->columnWidth(0) + left->columnWidth(1) + left->columnWidth(2) : 0;
     const int attrh = colattr ? top->rowHeight(0) + top->rowHeight(1) : 0;
     const int vw = rowheaderwidth + attrw;
@@ -571,6 +588,58 @@ private:
     }
   }
 
+  bool shown(const FrozenPane* pane) const { return pane == top ? colattr : pane == left ? rowattr : rowattr && colattr; }
+
+  // A row header keeps a record for each row, and the first million rows of a session cost each
+  // header some 30 ms on the UI thread (fresh memory). The panes out of view (the attribute
+  // areas start hidden) let go of the rows before so many come, and take them back one pane an
+  // event later, or at once when shown: with the sizes the rows have meanwhile, the attribute
+  // rows hidden again.
+  static constexpr int manyrows = 100000;
+
+  void catchup()
+  {
+    for (FrozenPane* pane : {left, top, corner})
+      if (pane->verticalHeader()->model() != &sheet) {
+        followrows(pane, true);
+        QTimer::singleShot(0, this, &SheetPanes::catchup);
+        return;
+      }
+  }
+
+  void followrows(FrozenPane* pane, bool on)
+  {
+    QHeaderView* rows = pane->verticalHeader();
+    if ((rows->model() == &sheet) == on) return;
+    if (!on) {
+      if (pane != left)
+        for (int r = 0; r < 2 && r < rows->count(); ++r) attributerowsize[r] = rows->sectionSize(r);
+      rows->setModel(nullptr);
+      return;
+    }
+    QItemSelectionModel* stale = rows->selectionModel();
+    rows->setModel(&sheet);
+    QItemSelectionModel* made = rows->selectionModel();
+    rows->setSelectionModel(main->selectionModel());
+    for (QItemSelectionModel* own : {stale, made})
+      if (own && own != main->selectionModel() && own->parent() == rows) delete own;
+    if (pane == left) {
+      QHeaderView* data = main->verticalHeader();
+      const int standard = rows->defaultSectionSize();
+      for (int r = 2; datarowsresized && r < rows->count() && r < data->count(); ++r)
+        if (const int size = data->sectionSize(r); size != standard && size > 0) rows->resizeSection(r, size);
+      for (int r = 0; r < 2; ++r) left->setRowHidden(r, true);
+      return;
+    }
+    // The attribute rows keep the sizes they had in the other pane that shows them, or had last.
+    FrozenPane* other = pane == top ? corner : top;
+    const bool othershows = other->verticalHeader()->model() == &sheet;
+    for (int r = 0; r < 2 && r < rows->count(); ++r) {
+      const int size = othershows ? other->verticalHeader()->sectionSize(r) : attributerowsize[r];
+      if (size > 0 && size != rows->sectionSize(r)) rows->resizeSection(r, size);
+    }
+  }
+
   void syncsizes(QHeaderView* a, QHeaderView* b)
   {
     auto follow = [](QHeaderView* to) {
@@ -593,6 +662,8 @@ private:
   int headerheight = 22;
   bool rowattr = false;
   bool colattr = false;
+  int attributerowsize[2] = {0, 0};   // as last shown, while no pane shows them
+  bool datarowsresized = false;        // a data row has had a size of its own (a search of them all)
 };
 
 TmainForm::TmainForm(QWidget* parent)
@@ -1027,7 +1098,9 @@ bool TmainForm::startsheettask(const QString& label, bool measured, TaskRunner::
     connect(openrunner, &TaskRunner::finished, openprogress, &QProgressDialog::hide);
     connect(openrunner, &TaskRunner::progressChanged, openprogress, &QProgressDialog::setValue);
   }
-  // A reader tells no progress: the bar then only shows that it works.
+  // A reader tells no progress: the bar then only shows that it works. Reset first: a dialog
+  // shown before would handle every pending event inside setValue.
+  openprogress->reset();
   openprogress->setRange(0, measured ? 100 : 0);
   openprogress->setValue(0);
   openprogress->setLabelText(label);
@@ -1057,14 +1130,19 @@ void TmainForm::openinbackground(const QString& fname)
 
 void TmainForm::sheetworkintask(const QString& label, std::function<SheetWork(SheetGrid, const SheetKeepgoing&)> work)
 {
-  const SheetGrid before = sheet.grid();
-  startsheettask(label, true, [this, before, work = std::move(work)](TaskContext& context) -> TaskRunner::Publisher {
-    auto done = std::make_shared<SheetWork>(work(before, context.keepgoing()));
+  // A grid of a million rows holds some 100,000 blocks: every copy or release of their list is
+  // milliseconds, so the UI thread makes one and lets go of it on another thread.
+  auto before = std::make_shared<const SheetGrid>(sheet.grid());
+  const long long blocks = static_cast<long long>(sheet.rowcount() / SheetGrid::blockrows + 1) * sheet.colcount();
+  startsheettask(label, true, [this, before, blocks, work = std::move(work)](TaskContext& context) -> TaskRunner::Publisher {
+    auto done = std::make_shared<SheetWork>(work(*before, context.keepgoing()));
     if (context.cancelled() || (!done->grid && done->refusal.isEmpty())) return {};
-    return [this, before, done] {
+    return [this, before, blocks, done]() mutable {
       // The progress window keeps the user from the sheet; a window writing into it meanwhile
       // (Procrustes) would be overwritten.
-      if (!sheet.grid().samecells(before)) {
+      const bool same = sheet.grid().samecells(*before);
+      freeinbackground(std::exchange(before, nullptr), blocks);
+      if (!same) {
         dialogs().error(QStringLiteral("The sheet changed while the command ran: it is left as it was"));
         return;
       }

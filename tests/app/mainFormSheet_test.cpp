@@ -26,6 +26,7 @@
 #include "celltooltip.h"
 #include "app/mainForm.h"
 #include "mainwindowtest.h"
+#include "workbench/sheetcommands.h"
 
 namespace {
 
@@ -254,6 +255,49 @@ TEST_F(Sheet, FrozenAttributesAndHeadersStayBesideTheirData)
   key(Qt::Key_End, Qt::ControlModifier);
   importtext(fixtures + QStringLiteral("r_airquality_tab.txt"));
   expectalignedshowing("another file");
+}
+
+// Rows inserted by the hundred thousand reach the attribute panes out of view an event later (a
+// million rows would cost each of them a moment at once), or at once when a pane is shown: then
+// each has the rows the sheet has, at the sizes the data view gives them, the attribute rows at
+// the sizes they had, and the selection of the data view.
+TEST_F(Sheet, AttributePanesOutOfViewTakeManyNewRowsLater)
+{
+  importtext(fixtures + QStringLiteral("r_iris_tab.txt"));
+  main->resize(1280, 760);
+  show(true, true);
+  view("attributeRows")->verticalHeader()->resizeSection(1, 37);
+  int tall = 12;
+  for (bool later : {false, true})
+    for (auto [rows, cols] : {std::pair{true, false}, {false, true}, {false, false}}) {
+      SCOPED_TRACE(std::string(later ? "shown after events, " : "shown at once, ") + "hidden: " + (rows ? "" : "rows ") +
+                   (cols ? "" : "columns"));
+      show(rows, cols);
+      insertsheetrows(main->workbook, 40, 100000);
+      // Before any event: a row of the data view gets a size of its own.
+      grid()->verticalHeader()->resizeSection(++tall, 41);
+      if (later) settle();
+      main->rowAttribCheck->setChecked(true);
+      main->colAttribCheck->setChecked(true);
+      for (const char* name : {"attributeColumns", "attributeRows", "attributeCorner"}) {
+        SCOPED_TRACE(name);
+        QHeaderView* rowheader = view(name)->verticalHeader();
+        EXPECT_EQ(rowheader->count(), grid()->verticalHeader()->count());
+        EXPECT_EQ(rowheader->selectionModel(), grid()->selectionModel()) << "the selected rows highlight";
+      }
+      QTableView* names = view("attributeColumns");
+      EXPECT_EQ(names->rowHeight(tall), 41);
+      EXPECT_EQ(names->rowHeight(tall + 1), grid()->rowHeight(tall + 1));
+      EXPECT_TRUE(names->isRowHidden(0) && names->isRowHidden(1)) << "the attribute rows show above, not here";
+      for (const char* name : {"attributeRows", "attributeCorner"}) EXPECT_EQ(view(name)->rowHeight(1), 37) << name;
+      // Sizes go on following each other both ways.
+      names->verticalHeader()->resizeSection(30, 29);
+      EXPECT_EQ(grid()->rowHeight(30), 29);
+      grid()->verticalHeader()->resizeSection(30, 22);
+      EXPECT_EQ(names->rowHeight(30), 22);
+      grid()->scrollTo(main->sheet.cellindex(100020, 5));
+      expectaligned("shown again");
+    }
 }
 
 // Typing a column of values: Return ends each edit in the cell below the last, Shift+Return goes
