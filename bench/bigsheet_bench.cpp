@@ -13,6 +13,10 @@
 // write (bench/peers/bigsheet_peer.R).
 #include <benchmark/benchmark.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -60,6 +64,16 @@ long long statusbytes(const char* field)
   return 0;
 }
 void resetpeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+// The bytes the allocator has handed out and not had back (glibc; 0 elsewhere).
+double allocatedbytes()
+{
+#if defined(__GLIBC__)
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<double>(info.uordblks + info.hblkhd);
+#else
+  return 0;
+#endif
+}
 
 // The numbers the sheets get, cell by cell along the rows: whole numbers and decimals, as loggers
 // write them, the same every run.
@@ -255,8 +269,11 @@ void BM_bigsheet(benchmark::State& state)
         if (std::string(c.name) == "paste" && again == 0) std::fprintf(stderr, ", the sheet grew %.1f bytes a cell", run.grown / cells);
         std::fprintf(stderr, "\n");
       }
-    // Windows opened and closed again: the memory of each goes back when it is freed.
-    for (int cycle = 1; cycle <= 3 && only.isEmpty(); ++cycle) {
+    // Windows opened and closed again: the memory of each goes back when it is freed. Beside the
+    // resident memory, what the allocator has handed out and not had back (a leak grows that;
+    // free memory an allocator pool keeps only the resident figure).
+    constexpr int cycles = 6;
+    for (int cycle = 1; cycle <= cycles && only.isEmpty(); ++cycle) {
       closewindows(m);
       // What is freed off the UI thread has a moment to go.
       QElapsedTimer settle;
@@ -265,9 +282,9 @@ void BM_bigsheet(benchmark::State& state)
         QApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::msleep(10);
       }
-      std::fprintf(stderr, "%dx%d resident after closing the window, cycle %d: %.0f MB\n", rows, cols, cycle,
-                   statusbytes("VmRSS:") / 1e6);
-      if (cycle < 3)
+      std::fprintf(stderr, "%dx%d resident after closing the window, cycle %d: %.0f MB, allocated %.1f MB\n", rows, cols,
+                   cycle, statusbytes("VmRSS:") / 1e6, allocatedbytes() / 1e6);
+      if (cycle < cycles)
         timed([&] {
           m->selectrange(3, 4, rows + 2, std::min(cols, 10) + 3);
           item("MenuItemPCA");

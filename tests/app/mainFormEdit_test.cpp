@@ -506,6 +506,58 @@ TEST_F(MainWindowEdit, LongSheetCommandsRunInATaskThatCancelLeavesAsItWas)
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join(" | ").toStdString();
 }
 
+// A command on the sheet that runs in a task keeps its result from a sheet that changed
+// meanwhile (a window writing into it): it says so and leaves the sheet as it now is.
+TEST_F(MainWindowEdit, ASheetCommandInATaskLeavesASheetChangedMeanwhile)
+{
+  const long long large = TmainForm::largesheetwork;
+  struct Restore {
+    long long v;
+    ~Restore()
+    {
+      TmainForm::largesheetwork = v;
+      TaskRunner::setprogressprobe({});
+    }
+  } restore{large};
+  TmainForm::largesheetwork = 0;
+  const std::vector<std::pair<const char*, std::function<void()>>> commands = {
+      {"paste", [this] {
+         main->selectrange(5, 4, 5, 4);
+         main->MenuItemPasteClick();
+       }},
+      {"sort", [this] {
+         main->selectcolumns({4});
+         main->MenuItemSortdescClick();
+       }},
+  };
+  for (const auto& [name, run] : commands) {
+    SCOPED_TRACE(name);
+    main->initializeGrid();
+    for (int r = 3; r < 40; ++r) main->sheet.setcell(r, 4, QString::number(r));
+    main->undosave(false);
+    QGuiApplication::clipboard()->setText(QStringLiteral("7\t8\r\n9\t10\r\n"));
+    scripted().clear();
+    std::atomic<bool> reached{false}, changed{false};
+    TaskRunner::setprogressprobe([&](TaskRunner*, int) {
+      if (reached.exchange(true)) return;
+      while (!changed) QThread::msleep(1);
+    });
+    run();
+    ASSERT_TRUE(main->opening());
+    while (!reached && main->opening()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+    main->sheet.setcell(3, 8, QStringLiteral("mine"));
+    const QString now = sheettext();
+    changed = true;
+    ASSERT_TRUE(waituntil([this] { return !main->opening(); }, QStringLiteral("the command")));
+    QApplication::processEvents();
+    TaskRunner::setprogressprobe({});
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(sheettext(), now);
+    EXPECT_EQ(scripted().messageTexts(),
+              QStringList{QStringLiteral("The sheet changed while the command ran: it is left as it was")});
+  }
+}
+
 // The exchange formats written from the whole sheet: a large sheet's file, or the refusal of a
 // cell the format cannot hold, is what the writer gives at once.
 TEST_F(MainWindowEdit, ExchangeFilesOfALargeSheetAreWrittenInATaskAsAtOnce)

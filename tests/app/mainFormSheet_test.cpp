@@ -286,6 +286,8 @@ TEST_F(Sheet, AttributePanesOutOfViewTakeManyNewRowsLater)
         EXPECT_EQ(rowheader->selectionModel(), grid()->selectionModel()) << "the selected rows highlight";
       }
       QTableView* names = view("attributeColumns");
+      EXPECT_EQ(grid()->rowHeight(tall), 41) << "the data view keeps its sizes";
+      EXPECT_EQ(grid()->rowHeight(tall + 1), grid()->verticalHeader()->defaultSectionSize());
       EXPECT_EQ(names->rowHeight(tall), 41);
       EXPECT_EQ(names->rowHeight(tall + 1), grid()->rowHeight(tall + 1));
       EXPECT_TRUE(names->isRowHidden(0) && names->isRowHidden(1)) << "the attribute rows show above, not here";
