@@ -255,7 +255,6 @@ namespace {
 // G = sum of y (y / R)' and sum of y x over all modern samples, less the left-out sample's own
 // term: a left-out fit then costs a few products with G, not passes over every sample.
 struct Pooled {
-  int ntax = 0;
   TarrayD R, C;            // [1..nmod] sample totals, [1..ntax] taxon totals
   std::vector<double> G;   // ntax x ntax, row k (0-based) at k * ntax
   TarrayD yx;              // [1..ntax] sum of y (x - xbar) unit
@@ -270,7 +269,6 @@ struct Pooled {
 bool pool(const Data& d, Pooled& p, const std::function<bool(double)>& keepgoing, double share)
 {
   const int n = d.nmod, ntax = d.ntax;
-  p.ntax = ntax;
   p.R = newvector(n);
   p.C = newvector(ntax);
   std::vector<int> in(static_cast<std::size_t>(ntax), 0);
