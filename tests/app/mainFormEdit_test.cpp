@@ -27,6 +27,17 @@
 
 namespace {
 
+// The size from which sheet commands run in a task, and the progress probe, as they were when
+// the test began, whatever it changed.
+struct TaskSettingsKept {
+  long long large = TmainForm::largesheetwork;
+  ~TaskSettingsKept()
+  {
+    TmainForm::largesheetwork = large;
+    TaskRunner::setprogressprobe({});
+  }
+};
+
 class MainWindowEdit : public MainWindowTest {
 protected:
   MainWindowEdit() : MainWindowTest(true) {}
@@ -442,15 +453,8 @@ TEST_F(MainWindowEdit, LongSheetCommandsRunInATaskThatCancelLeavesAsItWas)
     main->undosave(false);
     QGuiApplication::clipboard()->setText(QStringLiteral("\"a\tb\"\t1\r\n2\t\t3\r\n4\r\nRed\tStar\t5\r\n"));
   };
-  const long long large = TmainForm::largesheetwork;
-  struct Restore {
-    long long v;
-    ~Restore()
-    {
-      TmainForm::largesheetwork = v;
-      TaskRunner::setprogressprobe({});
-    }
-  } restore{large};
+  const TaskSettingsKept kept;
+  const long long large = kept.large;
   const auto progress = [this] { return main->findChild<QProgressDialog*>(QStringLiteral("openprogress")); };
   const auto waitdone = [this] {
     QElapsedTimer t;
@@ -510,15 +514,7 @@ TEST_F(MainWindowEdit, LongSheetCommandsRunInATaskThatCancelLeavesAsItWas)
 // meanwhile (a window writing into it): it says so and leaves the sheet as it now is.
 TEST_F(MainWindowEdit, ASheetCommandInATaskLeavesASheetChangedMeanwhile)
 {
-  const long long large = TmainForm::largesheetwork;
-  struct Restore {
-    long long v;
-    ~Restore()
-    {
-      TmainForm::largesheetwork = v;
-      TaskRunner::setprogressprobe({});
-    }
-  } restore{large};
+  const TaskSettingsKept kept;
   TmainForm::largesheetwork = 0;
   const std::vector<std::pair<const char*, std::function<void()>>> commands = {
       {"paste", [this] {
@@ -570,11 +566,8 @@ TEST_F(MainWindowEdit, ExchangeFilesOfALargeSheetAreWrittenInATaskAsAtOnce)
   };
   const std::vector<Case> cases = {{"Nexus (*.nex)", "s.nex", ""}, {"Nexus (*.nex)", "s.nex", "ab"},
                                    {"FASTA (*.fas)", "s.fas", ""}, {"FASTA (*.fas)", "s.fas", "ab"}};
-  const long long large = TmainForm::largesheetwork;
-  struct Restore {
-    long long v;
-    ~Restore() { TmainForm::largesheetwork = v; }
-  } restore{large};
+  const TaskSettingsKept kept;
+  const long long large = kept.large;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.filter) + " " + c.odd);
     const QString file = dir.filePath(QString::fromLatin1(c.name));
