@@ -240,6 +240,8 @@ void BM_bigsheet(benchmark::State& state)
            saving->type = QStringLiteral("Text (*.txt)");
            m->MenuSaveAsClick();
          }, idle},
+        // There and back: the sheet the windows then read has one more empty row and column.
+        {"transpose", [&] { m->MenuItemTransposeClick(); }, idle},
         {"pca", [&] {
            m->selectrange(3, 4, rows + 2, std::min(cols, 10) + 3);
            item("MenuItemPCA");

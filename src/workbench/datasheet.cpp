@@ -63,30 +63,47 @@ void DataSheet::endbatch()
 void DataSheet::setgrid(SheetGrid g)
 {
   // The views hear of the rows and the columns one after the other, so between the two they see
-  // the new rows under the old columns; that grid is made first, as is everything that takes
-  // memory, and the rest only moves grids.
+  // one change without the other; that grid is made first, as is everything that takes memory,
+  // and the rest only moves grids. Of the two orders the one with the smaller grid between goes
+  // (never larger than the larger sheet): a tall sheet transposed back would pass through its
+  // rows by as many columns.
   const int oldrows = rowCount(), oldcols = columnCount();
   const int rows = std::max(g.rowcount() - 1, 0), cols = std::max(g.colcount() - 1, 0);
   const bool rowschange = rows != oldrows, colschange = cols != oldcols;
+  const bool colsfirst = static_cast<long long>(oldrows) * cols < static_cast<long long>(rows) * oldcols;
   SheetGrid between;
   if (rowschange && colschange) {
     between = g;
-    between.resize(g.rowcount(), colcount());
+    if (colsfirst) between.resize(rowcount(), g.colcount());
+    else between.resize(g.rowcount(), colcount());
   }
-  if (rowschange) {
+  const auto changerows = [&](SheetGrid&& next) {
     if (rows < oldrows) beginRemoveRows({}, rows, oldrows - 1);
     else beginInsertRows({}, oldrows, rows - 1);
-    cells = colschange ? std::move(between) : std::move(g);
+    cells = std::move(next);
     if (rows < oldrows) endRemoveRows();
     else endInsertRows();
-  }
-  if (colschange) {
+  };
+  const auto changecols = [&](SheetGrid&& next) {
     if (cols < oldcols) beginRemoveColumns({}, cols, oldcols - 1);
     else beginInsertColumns({}, oldcols, cols - 1);
-    cells = std::move(g);
+    cells = std::move(next);
     if (cols < oldcols) endRemoveColumns();
     else endInsertColumns();
-  } else if (!rowschange) {
+  };
+  if (rowschange && colschange) {
+    if (colsfirst) {
+      changecols(std::move(between));
+      changerows(std::move(g));
+    } else {
+      changerows(std::move(between));
+      changecols(std::move(g));
+    }
+  } else if (rowschange) {
+    changerows(std::move(g));
+  } else if (colschange) {
+    changecols(std::move(g));
+  } else {
     cells = std::move(g);
   }
   allchanged();

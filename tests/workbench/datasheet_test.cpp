@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include <QBrush>
 #include <QPainter>
@@ -154,6 +155,38 @@ TEST_F(Sheet, GridBlocksKeepTheirCellsThroughResizes)
   EXPECT_EQ(g.cell(0, 1), "a much longer text than before");
   EXPECT_EQ(g.cell(1, 1), "1");
   EXPECT_EQ(copy.cell(0, 1), "0");
+}
+
+// A new grid with other rows and other columns reaches the views in two steps; the shape they see
+// between is never larger than the larger grid. A tall sheet transposed back went through its
+// million rows by a million columns and ran out of memory. Every order of growing and shrinking.
+TEST_F(Sheet, RowsAndColumnsChangedTogetherPassThroughTheSmallerShape)
+{
+  std::vector<std::pair<int, int>> seen;
+  const auto look = [this, &seen] { seen.emplace_back(sheet.rowCount(), sheet.columnCount()); };
+  for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved,
+                      &QAbstractItemModel::columnsInserted, &QAbstractItemModel::columnsRemoved})
+    QObject::connect(&sheet, signal, &sheet, look);
+  const auto grid = [](int rows, int cols) {
+    SheetGrid g(rows, cols);
+    g.setcell(rows - 1, cols - 1, "corner");
+    g.setcell(1, 1, "first");
+    return g;
+  };
+  const std::pair<int, int> shapes[] = {{1000003, 6}, {6, 1000003}, {1000003, 6}, {40, 50}, {6, 1000003}, {50, 40}};
+  for (const auto& [rows, cols] : shapes) {
+    SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(cols));
+    const long long before = static_cast<long long>(sheet.rowCount()) * sheet.columnCount();
+    seen.clear();
+    ASSERT_NO_THROW(sheet.setgrid(grid(rows, cols)));
+    EXPECT_EQ(sheet.rowCount(), rows - 1);
+    EXPECT_EQ(sheet.columnCount(), cols - 1);
+    EXPECT_EQ(sheet.cell(rows - 1, cols - 1), "corner");
+    EXPECT_EQ(sheet.cell(1, 1), "first");
+    ASSERT_EQ(seen.size(), 2u);
+    const long long larger = std::max(before, static_cast<long long>(rows - 1) * (cols - 1));
+    EXPECT_LE(static_cast<long long>(seen[0].first) * seen[0].second, larger);
+  }
 }
 
 // A copy holds the same cells until either grid is written, even with the text it had: a task that
