@@ -1178,6 +1178,7 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool e
     RecordReader reader(text, choice.separator, exact, reading);   // the records in the order of their rows
     fill(0, blocks, reader);
   } else {
+    g.unshare();   // each run writes blocks of its own
     parallelranges(
         0, blocks,
         [&](int from, int to) {

@@ -7,11 +7,7 @@ namespace {
 std::size_t blockcount(int rows) { return static_cast<std::size_t>((rows + SheetGrid::blockrows - 1) / SheetGrid::blockrows); }
 } // namespace
 
-SheetGrid::SheetGrid(const SheetGrid& other) : rows(other.rows), cols(other.cols), nblocks(other.nblocks)
-{
-  allocating();
-  blocks = other.blocks;
-}
+SheetGrid::SheetGrid(const SheetGrid& other) : rows(other.rows), cols(other.cols), nblocks(other.nblocks), list(other.list) {}
 
 SheetGrid& SheetGrid::operator=(const SheetGrid& other)
 {
@@ -38,9 +34,18 @@ bool SheetGrid::cellempty(int r, int c) const
   return b->ends[i] == (i == 0 ? 0u : b->ends[i - 1]);
 }
 
+SheetGrid::BlockList& SheetGrid::own()
+{
+  if (!list || list.use_count() > 1) {
+    allocating();
+    list = list ? std::make_shared<BlockList>(*list) : std::make_shared<BlockList>();
+  }
+  return *list;
+}
+
 SheetGrid::Block& SheetGrid::writable(int r, int c)
 {
-  BlockP& b = slot(r, c);
+  BlockP& b = own()[slotindex(r, c)];
   if (!b || b.use_count() > 1) allocating();
   if (!b) b = std::make_shared<Block>();
   else if (b.use_count() > 1) b = std::make_shared<Block>(*b);
@@ -53,7 +58,7 @@ int SheetGrid::lastfilledrow(int c, int from) const
   from = std::max(from, 0);
   // From the bottom, a block at a time: a block's end offsets show its last non-empty cell.
   for (int blk = (rows - 1) / blockrows; blk >= 0 && (blk + 1) * blockrows > from; --blk) {
-    const Block* b = blocks[static_cast<std::size_t>(c) * nblocks + static_cast<std::size_t>(blk)].get();
+    const Block* b = slot(blk * blockrows, c).get();
     if (!b || b->ends[blockrows - 1] == 0) continue;
     for (int i = std::min(blockrows, rows - blk * blockrows) - 1; i >= 0; --i) {
       const int r = blk * blockrows + i;
@@ -84,30 +89,42 @@ void SheetGrid::resize(int newrows, int newcols)
   newrows = std::max(newrows, 0);
   newcols = std::max(newcols, 0);
   const std::size_t newblocks = blockcount(newrows);
-  if (newrows < rows && newblocks > 0) {
-    // Forget the cells below the new last row inside the last kept block, so that growing again
-    // shows empty cells.
-    const int keep = newrows % blockrows;
-    if (keep != 0)
-      for (int c = 0; c < std::min(cols, newcols); ++c) {
-        BlockP& b = blocks[static_cast<std::size_t>(c) * nblocks + newblocks - 1];
-        if (!b) continue;
-        if (b.use_count() > 1) b = std::make_shared<Block>(*b);
-        b->text.resize(b->ends[keep - 1]);
-        for (int k = keep; k < blockrows; ++k) b->ends[k] = b->ends[keep - 1];
-      }
+  const int keptcols = std::min(cols, newcols);
+  const std::size_t kept = std::min(nblocks, newblocks);
+  // Forget the cells below the new last row inside the last kept block, so that growing again
+  // shows empty cells. Those blocks are made first: until the end nothing changes.
+  std::vector<BlockP> trimmed;
+  const int keep = newrows % blockrows;
+  const bool trim = newrows < rows && newblocks > 0 && keep != 0;
+  if (trim) {
+    trimmed.resize(static_cast<std::size_t>(keptcols));
+    for (int c = 0; c < keptcols; ++c) {
+      const BlockP& b = (*list)[static_cast<std::size_t>(c) * nblocks + newblocks - 1];
+      if (!b) continue;
+      auto t = std::make_shared<Block>(*b);
+      t->text.resize(t->ends[keep - 1]);
+      for (int k = keep; k < blockrows; ++k) t->ends[k] = t->ends[keep - 1];
+      trimmed[static_cast<std::size_t>(c)] = std::move(t);
+    }
   }
-  if (newblocks != nblocks) {
-    std::vector<BlockP> out(static_cast<std::size_t>(newcols) * newblocks);
-    const std::size_t kept = std::min(nblocks, newblocks);
-    for (std::size_t c = 0; c < static_cast<std::size_t>(std::min(cols, newcols)); ++c)
-      for (std::size_t b = 0; b < kept; ++b) out[c * newblocks + b] = std::move(blocks[c * nblocks + b]);
-    blocks = std::move(out);
-    nblocks = newblocks;
-  } else {
+  const std::size_t size = static_cast<std::size_t>(newcols) * newblocks;
+  if (newblocks == nblocks && list && list.use_count() == 1) {
     // Columns come and go at the end: nothing else moves.
-    blocks.resize(static_cast<std::size_t>(newcols) * nblocks);
+    list->resize(size);
+  } else {
+    // A new list; the blocks move out of a list no other grid shares.
+    auto out = std::make_shared<BlockList>(size);
+    const bool shared = list && list.use_count() > 1;
+    for (std::size_t c = 0; c < static_cast<std::size_t>(keptcols); ++c)
+      for (std::size_t b = 0; b < kept; ++b) {
+        BlockP& from = (*list)[c * nblocks + b];
+        (*out)[c * newblocks + b] = shared ? from : std::move(from);
+      }
+    list = std::move(out);
   }
+  for (std::size_t c = 0; c < trimmed.size(); ++c)
+    if (trimmed[c]) (*list)[c * newblocks + newblocks - 1] = std::move(trimmed[c]);
+  nblocks = newblocks;
   rows = newrows;
   cols = newcols;
 }
@@ -118,9 +135,9 @@ void SheetGrid::setblock(int c, int blk, const std::string_view* texts)
   const int n = std::min(blockrows, rows - blk * blockrows);
   std::size_t total = 0;
   for (int i = 0; i < n; ++i) total += texts[i].size();
-  BlockP& target = slot(blk * blockrows, c);
+  const std::size_t target = slotindex(blk * blockrows, c);
   if (total == 0) {
-    target = nullptr;
+    if (slot(blk * blockrows, c)) own()[target] = nullptr;
     return;
   }
   allocating();
@@ -131,17 +148,25 @@ void SheetGrid::setblock(int c, int blk, const std::string_view* texts)
     block->ends[i] = static_cast<std::uint32_t>(block->text.size());
   }
   for (int i = n; i < blockrows; ++i) block->ends[i] = static_cast<std::uint32_t>(block->text.size());
-  target = std::move(block);   // the texts may have viewed the old block: replaced only now
+  own()[target] = std::move(block);   // the texts may have viewed the old block: replaced only now
 }
 
-void SheetGrid::clear() { std::fill(blocks.begin(), blocks.end(), nullptr); }
+void SheetGrid::clear()
+{
+  if (!list) return;
+  if (list.use_count() == 1) std::fill(list->begin(), list->end(), nullptr);
+  else {
+    allocating();
+    list = std::make_shared<BlockList>(list->size());
+  }
+}
 
 bool SheetGrid::permuterows(const std::vector<int>& order, const std::function<bool(double)>& keepgoing)
 {
   // Each new block is packed in one pass, its text measured first so that it takes no more room
   // than it holds.
   allocating();
-  std::vector<BlockP> out(blocks.size());
+  auto out = std::make_shared<BlockList>(all().size());
   std::string_view texts[blockrows];
   const double all = static_cast<double>(cols) * static_cast<double>(nblocks);
   for (int c = 0; c < cols; ++c) {
@@ -162,19 +187,20 @@ bool SheetGrid::permuterows(const std::vector<int>& order, const std::function<b
         block->text.append(texts[i]);
         block->ends[i] = static_cast<std::uint32_t>(block->text.size());
       }
-      out[static_cast<std::size_t>(c) * nblocks + b] = std::move(block);
+      (*out)[static_cast<std::size_t>(c) * nblocks + b] = std::move(block);
     }
   }
-  blocks = std::move(out);
+  list = std::move(out);
   return true;
 }
 
 void SheetGrid::movecolumn(int from, int to)
 {
   if (from < 0 || to < 0 || from >= cols || to >= cols || from == to) return;
-  const auto at = [this](int c) { return blocks.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(c) * nblocks); };
-  if (from < to) std::rotate(at(from), at(from + 1), at(to + 1));
-  else std::rotate(at(to), at(from), at(from + 1));
+  BlockList& blocks = own();
+  const auto column = [&](int c) { return blocks.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(c) * nblocks); };
+  if (from < to) std::rotate(column(from), column(from + 1), column(to + 1));
+  else std::rotate(column(to), column(from), column(from + 1));
 }
 
 void SheetGrid::insertrows(int at, int count)
@@ -194,6 +220,7 @@ void SheetGrid::insertcolumns(int at, int count)
 {
   if (count <= 0 || at < 0 || at > cols) return;
   allocating();
+  BlockList& blocks = own();
   blocks.insert(blocks.begin() + static_cast<std::ptrdiff_t>(static_cast<std::size_t>(at) * nblocks),
                 static_cast<std::size_t>(count) * nblocks, nullptr);
   cols += count;
@@ -222,6 +249,7 @@ void SheetGrid::removecolumns(const std::vector<int>& which)
   std::vector<bool> gone(static_cast<std::size_t>(cols), false);
   for (int c : which)
     if (c >= 0 && c < cols) gone[static_cast<std::size_t>(c)] = true;
+  BlockList& blocks = own();
   std::size_t kept = 0;
   for (int c = 0; c < cols; ++c) {
     if (gone[static_cast<std::size_t>(c)]) continue;
@@ -235,7 +263,8 @@ void SheetGrid::removecolumns(const std::vector<int>& which)
 std::size_t SheetGrid::unsharedbytes() const
 {
   std::size_t total = 0;
-  for (const auto& b : blocks)
+  if (!list || list.use_count() > 1) return 0;
+  for (const auto& b : *list)
     if (b && b.use_count() == 1) total += sizeof(Block) + b->text.capacity();
   return total;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The text cells of the data sheet as a value type. Cells are kept column by column in blocks of
-// rows; each block packs its texts into one buffer. Copying a grid copies only block pointers, and
-// a write copies just the block it touches when another grid still shares it, so undo snapshots
-// of a large sheet cost little more than the cells that changed after them.
+// rows; each block packs its texts into one buffer. A copy of a grid shares the list of blocks
+// until one of them writes: the writer then copies the list (the block pointers) and the block it
+// touches, so undo snapshots of a large sheet cost little more than the cells that changed after
+// them, and taking one costs nothing whatever the size.
 
 #include <algorithm>
 #include <cstdint>
@@ -16,7 +17,7 @@ class SheetGrid {
 public:
   SheetGrid() = default;
   SheetGrid(int rows, int cols) { resize(rows, cols); }
-  // A copy shares the blocks; only the list of them is new.
+  // A copy shares the blocks and their list.
   SheetGrid(const SheetGrid& other);
   SheetGrid& operator=(const SheetGrid& other);
   SheetGrid(SheetGrid&&) noexcept = default;
@@ -41,7 +42,7 @@ public:
     from = from < 0 ? 0 : from;
     to = to >= rows ? rows - 1 : to;
     for (int r = from; r <= to;) {
-      const Block* b = blocks[static_cast<std::size_t>(c) * nblocks + static_cast<std::size_t>(r / blockrows)].get();
+      const Block* b = slot(r, c).get();
       const int end = std::min(to, (r / blockrows + 1) * blockrows - 1);
       for (; r <= end; ++r) {
         if (!b) {
@@ -59,7 +60,11 @@ public:
   // Writes the cells of column c in rows blk * blockrows to blk * blockrows + blockrows - 1 at
   // once: texts[i] for row blk * blockrows + i (rows beyond the grid are ignored). A text may
   // view the cell it replaces.
+  // Several threads may write blocks of their own at once after unshare().
   void setblock(int c, int blk, const std::string_view* texts);
+  // Gives the grid a list of blocks of its own (a copy shares its list until it writes), so that
+  // writers of blocks on several threads find nothing to copy: called before they start.
+  void unshare() { own(); }
   // Empties every cell, keeping the size.
   void clear();
   // Moves whole rows: the result's row i is the old row order[i] (order holds every row once).
@@ -78,7 +83,10 @@ public:
   // True when both hold the very same cells: one is a copy of the other and neither has been
   // written since (a write copies a block that another grid shares). For a task that built a new
   // grid from a copy of the sheet's: whether the sheet has changed meanwhile.
-  bool samecells(const SheetGrid& other) const { return rows == other.rows && cols == other.cols && blocks == other.blocks; }
+  bool samecells(const SheetGrid& other) const
+  {
+    return rows == other.rows && cols == other.cols && (list == other.list || all() == other.all());
+  }
 
   // Bytes held by the blocks that this grid shares with no other grid (for the benchmarks).
   std::size_t unsharedbytes() const;
@@ -106,18 +114,23 @@ private:
     std::uint32_t ends[blockrows]{};  // end offset of each cell's text in `text`
   };
   using BlockP = std::shared_ptr<Block>;
+  using BlockList = std::vector<BlockP>;
 
-  Block& writable(int r, int c);
-  BlockP& slot(int r, int c) { return blocks[static_cast<std::size_t>(c) * nblocks + static_cast<std::size_t>(r / blockrows)]; }
-  const BlockP& slot(int r, int c) const
+  const BlockList& all() const
   {
-    return blocks[static_cast<std::size_t>(c) * nblocks + static_cast<std::size_t>(r / blockrows)];
+    static const BlockList none;
+    return list ? *list : none;
   }
+  // The list to write to: copied first while another grid shares it.
+  BlockList& own();
+  Block& writable(int r, int c);
+  std::size_t slotindex(int r, int c) const { return static_cast<std::size_t>(c) * nblocks + static_cast<std::size_t>(r / blockrows); }
+  const BlockP& slot(int r, int c) const { return (*list)[slotindex(r, c)]; }
 
   int rows = 0;
   int cols = 0;
   std::size_t nblocks = 0;      // blocks per column
-  // Column after column, each column's blocks top to bottom, in one array (a copy of the grid
-  // is one allocation); null: all empty.
-  std::vector<BlockP> blocks;
+  // Column after column, each column's blocks top to bottom, in one array; a null block: all
+  // empty. Shared by copies of the grid; null while the grid has no cells.
+  std::shared_ptr<BlockList> list;
 };

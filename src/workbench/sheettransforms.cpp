@@ -67,6 +67,7 @@ public:
     const int last = std::min(a.firstrow + a.numrows - 1, g.rowcount() - 1);
     // Bands of rows are independent (each writes only its own blocks), so large selections are
     // formatted on several threads; a number's text costs about 150 steps of work.
+    g.unshare();
     parallelranges(
         a.firstrow / B, last / B + 1,
         [&](int from, int to) {

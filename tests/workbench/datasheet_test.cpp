@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include <QBrush>
@@ -207,6 +208,76 @@ TEST_F(Sheet, CopiesHoldTheSameCellsUntilWritten)
     write(copy);
     EXPECT_FALSE(copy.samecells(g));
     EXPECT_FALSE(g.samecells(copy));
+  }
+}
+
+// Copies share the list of blocks until one writes: every writer of a grid leaves the grids that
+// shared with it as they were, whichever of them writes, and writes what it writes on an unshared
+// grid too.
+TEST_F(Sheet, EveryWriteOfASharedGridLeavesTheOthersAsTheyWere)
+{
+  const auto cells = [](const SheetGrid& x) {
+    std::vector<std::string> all{std::to_string(x.rowcount()) + "x" + std::to_string(x.colcount())};
+    for (int c = 0; c < x.colcount(); ++c)
+      for (int r = 0; r < x.rowcount(); ++r) all.emplace_back(x.cell(r, c));
+    return all;
+  };
+  // Three columns over three blocks, the last one partly filled.
+  const auto made = [] {
+    SheetGrid x(300, 4);
+    for (int r = 0; r < 300; r += 3)
+      for (int c = 0; c < 4; ++c) x.setcell(r, c, std::to_string(r * 10 + c));
+    return x;
+  };
+  std::vector<int> reversed(300);
+  for (int r = 0; r < 300; ++r) reversed[static_cast<std::size_t>(r)] = 299 - r;
+  std::string_view texts[SheetGrid::blockrows];
+  for (auto& t : texts) t = "t";
+  const std::vector<std::pair<const char*, std::function<void(SheetGrid&)>>> writes = {
+      {"setcell", [](SheetGrid& x) { x.setcell(130, 2, "new"); }},
+      {"setcell emptying", [](SheetGrid& x) { x.setcell(3, 1, {}); }},
+      {"setblock", [&texts](SheetGrid& x) { x.setblock(1, 1, texts); }},
+      {"setblock emptying", [](SheetGrid& x) {
+         const std::string_view none[SheetGrid::blockrows]{};
+         x.setblock(0, 0, none);
+       }},
+      {"resize, more columns", [](SheetGrid& x) { x.resize(300, 6); }},
+      {"resize, fewer rows inside a block", [](SheetGrid& x) { x.resize(200, 4); }},
+      {"resize, fewer rows and back", [](SheetGrid& x) {
+         x.resize(100, 3);
+         x.resize(300, 4);
+       }},
+      {"resize, more rows", [](SheetGrid& x) { x.resize(700, 4); }},
+      {"clear", [](SheetGrid& x) { x.clear(); }},
+      {"permuterows", [&reversed](SheetGrid& x) { x.permuterows(reversed); }},
+      {"movecolumn", [](SheetGrid& x) { x.movecolumn(0, 3); }},
+      {"insertrows", [](SheetGrid& x) { x.insertrows(5, 2); }},
+      {"insertcolumns", [](SheetGrid& x) { x.insertcolumns(2, 1); }},
+      {"removerows", [](SheetGrid& x) { x.removerows({0, 150}); }},
+      {"removecolumns", [](SheetGrid& x) { x.removecolumns({1}); }},
+      {"assigned", [&made](SheetGrid& x) {
+         SheetGrid other = made();
+         other.setcell(0, 0, "other");
+         x = other;
+       }},
+  };
+  const std::vector<std::string> original = cells(made());
+  for (const auto& [name, write] : writes) {
+    SCOPED_TRACE(name);
+    SheetGrid alone = made();
+    write(alone);
+    const std::vector<std::string> written = cells(alone);
+    ASSERT_NE(written, original) << "the write changes something";
+    for (bool writecopy : {true, false}) {
+      SheetGrid g = made();
+      SheetGrid copy = g;
+      const SheetGrid third = copy;
+      write(writecopy ? copy : g);
+      EXPECT_EQ(cells(writecopy ? copy : g), written);
+      EXPECT_EQ(cells(writecopy ? g : copy), original);
+      EXPECT_EQ(cells(third), original);
+      EXPECT_FALSE(copy.samecells(g));
+    }
   }
 }
 

@@ -73,6 +73,7 @@ struct Change {
   std::function<void(SheetFailure&, Workbook&)> run;
   QStringList answers;                                      // input boxes, for each attempt
   bool told = false;   // the change tells its failure itself (one message) instead of throwing
+  bool free = false;   // takes no memory: the sheet it shows shares the cells of a snapshot
 };
 
 const Change changes[] = {
@@ -110,7 +111,7 @@ const Change changes[] = {
     {"move a row", nullptr, [](SheetFailure&, Workbook& b) { movesheetrow(b, 3, 6); }, {}},
     {"move a column", nullptr, [](SheetFailure&, Workbook& b) { movesheetcolumn(b, 4, 6); }, {}},
     {"typing", nullptr, [](SheetFailure& t, Workbook&) { t.type(3, 5, QStringLiteral("12345678901234567890")); }, {}, true},
-    {"undo", nullptr, [](SheetFailure&, Workbook& b) { b.undostore.undo(); }, {}},
+    {"undo", nullptr, [](SheetFailure&, Workbook& b) { b.undostore.undo(); }, {}, false, true},
     {"undo of a grown sheet", [](SheetFailure&, Workbook& b) { pastecells(b, 101, 29, "1\t2\n3\t4"); },
      [](SheetFailure&, Workbook& b) { b.undostore.undo(); }, {}},
     {"redo of a cell", [](SheetFailure&, Workbook& b) { b.undostore.undo(); },
@@ -175,7 +176,8 @@ TEST_F(SheetFailure, EveryChangeIsAllOrNothing)
           scripted().clear();
           ASSERT_EQ(look(book), before) << "allocation " << n;
         });
-    EXPECT_GT(failures, 0);
+    if (c.free) EXPECT_EQ(failures, 0);
+    else EXPECT_GT(failures, 0);
     EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join(";").toStdString();
     EXPECT_EQ(look(book), after) << "the change after " << failures << " failures";
     // The history goes on: a typed cell steps back and forth.
