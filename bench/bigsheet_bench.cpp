@@ -242,6 +242,10 @@ void BM_bigsheet(benchmark::State& state)
          }, idle},
         // There and back: the sheet the windows then read has one more empty row and column.
         {"transpose", [&] { m->MenuItemTransposeClick(); }, idle},
+        // Undone twice (the turned sheet, then the sheet before) and redone twice: every change of
+        // shape there and back.
+        {"transposeundo", [&] { m->undo(); }, idle},
+        {"transposeredo", [&] { m->redo(); }, idle},
         {"pca", [&] {
            m->selectrange(3, 4, rows + 2, std::min(cols, 10) + 3);
            item("MenuItemPCA");

@@ -298,7 +298,9 @@ protected:
 private:
   // At its far end a table view lines its last row and column up with the far edge and so cuts
   // the first ones it shows: a cut column shows its name but its values lie in the part cut off.
-  // The sheet starts at a whole row and column there too, with room left after the last.
+  // The sheet starts at a whole row and column there too, with room left after the last. Rows or
+  // columns inserted before the first one shown leave the scroll bar where it was and the offset
+  // in pixels too, which then falls inside a row or column of another size: it is placed anew.
   void wholesections()
   {
     if (horizontalScrollMode() == ScrollPerItem) wholesection(horizontalHeader(), horizontalScrollBar());
@@ -306,7 +308,7 @@ private:
   }
   void wholesection(QHeaderView* header, const QScrollBar* bar)
   {
-    if (bar->maximum() <= 0 || bar->value() != bar->maximum()) return;
+    if (bar->value() <= 0 && header->offset() == 0) return;
     const int before = header->offset();
     header->setOffsetToSectionPosition(bar->value());
     if (header->offset() != before) viewport()->update();
@@ -434,20 +436,18 @@ public:
     // The attribute rows and columns keep their places when the sheet is rebuilt.
     connect(&sheet, &QAbstractItemModel::modelReset, this, &SheetPanes::hideattributes);
     connect(&sheet, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex&, int first, int last) {
-      if (last - first + 1 < manyrows) return;
-      for (FrozenPane* pane : {top, left, corner})
-        if (!shown(pane)) followrows(pane, false);
+      letgo(Qt::Vertical, last - first + 1);
+    });
+    connect(&sheet, &QAbstractItemModel::columnsAboutToBeInserted, this, [this](const QModelIndex&, int first, int last) {
+      letgo(Qt::Horizontal, last - first + 1);
     });
     connect(&sheet, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int first, int) {
       if (first < 2) hideattributes();
-      for (FrozenPane* pane : {top, left, corner})
-        if (pane->verticalHeader()->model() != &sheet) {
-          QTimer::singleShot(0, this, &SheetPanes::catchup);
-          break;
-        }
+      catchuplater();
     });
     connect(&sheet, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex&, int first, int) {
       if (first < 3) hideattributes();
+      catchuplater();
     });
 
     // Sizes follow each other; the panes follow the data view's offsets.
@@ -455,6 +455,9 @@ public:
     syncsizes(main->verticalHeader(), left->verticalHeader());
     connect(main->verticalHeader(), &QHeaderView::sectionResized, this, [this](int logical) {
       if (logical >= 2) datarowsresized = true;
+    });
+    connect(main->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int logical) {
+      if (logical >= 3) datacolsresized = true;
     });
     syncsizes(left->horizontalHeader(), corner->horizontalHeader());
     syncsizes(top->verticalHeader(), corner->verticalHeader());
@@ -491,7 +494,8 @@ public:
   void relayout()
   {
     for (FrozenPane* pane : {top, corner, left})
-      if (shown(pane)) followrows(pane, true);
+      if (shown(pane))
+        for (Qt::Orientation o : {Qt::Vertical, Qt::Horizontal}) track(pane, o, true);
     const int attrw = rowattr ? left->columnWidth(0) + left->columnWidth(1) + left->columnWidth(2) : 0;
     const int attrh = colattr ? top->rowHeight(0) + top->rowHeight(1) : 0;
     const int vw = rowheaderwidth + attrw;
@@ -585,58 +589,92 @@ private:
       top->setColumnHidden(c, true);
       left->setColumnWidth(c, attributewidth);
       corner->setColumnWidth(c, attributewidth);
+      attributecolsize[c] = attributewidth;
     }
   }
 
   bool shown(const FrozenPane* pane) const { return pane == top ? colattr : pane == left ? rowattr : rowattr && colattr; }
 
-  // A row header keeps a record for each row, and the first million rows of a session cost each
-  // header some 30 ms on the UI thread (fresh memory). The panes out of view (the attribute
-  // areas start hidden) let go of the rows before so many come, and take them back one pane an
-  // event later, or at once when shown: with the sizes the rows have meanwhile, the attribute
-  // rows hidden again.
-  static constexpr int manyrows = 100000;
+  // A header keeps a record for each row or column, and the first million of a session cost each
+  // header some 30 ms on the UI thread (fresh memory). The panes out of view (the attribute areas
+  // start hidden) let go of the rows or columns before so many come, and take them back one
+  // header an event later, or at once when shown: with the sizes the data have meanwhile, the
+  // attribute sections hidden again.
+  static constexpr int many = 100000;
+
+  static QHeaderView* header(const QTableView* pane, Qt::Orientation o)
+  {
+    return o == Qt::Vertical ? pane->verticalHeader() : pane->horizontalHeader();
+  }
+  bool tracks(const FrozenPane* pane, Qt::Orientation o) const { return header(pane, o)->model() == &sheet; }
+
+  void letgo(Qt::Orientation o, int count)
+  {
+    if (count < many) return;
+    for (FrozenPane* pane : {top, left, corner})
+      if (!shown(pane)) track(pane, o, false);
+  }
+
+  void catchuplater()
+  {
+    if (catchingup) return;
+    for (FrozenPane* pane : {left, top, corner})
+      for (Qt::Orientation o : {Qt::Vertical, Qt::Horizontal})
+        if (!tracks(pane, o)) {
+          catchingup = true;
+          QTimer::singleShot(0, this, &SheetPanes::catchup);
+          return;
+        }
+  }
 
   void catchup()
   {
+    catchingup = false;
     for (FrozenPane* pane : {left, top, corner})
-      if (pane->verticalHeader()->model() != &sheet) {
-        followrows(pane, true);
-        QTimer::singleShot(0, this, &SheetPanes::catchup);
-        return;
-      }
+      for (Qt::Orientation o : {Qt::Vertical, Qt::Horizontal})
+        if (!tracks(pane, o)) {
+          track(pane, o, true);
+          catchuplater();
+          return;
+        }
   }
 
-  void followrows(FrozenPane* pane, bool on)
+  void track(FrozenPane* pane, Qt::Orientation o, bool on)
   {
-    QHeaderView* rows = pane->verticalHeader();
-    if ((rows->model() == &sheet) == on) return;
+    QHeaderView* h = header(pane, o);
+    if (tracks(pane, o) == on) return;
+    const bool rows = o == Qt::Vertical;
+    // The attribute rows show in the top pane and the corner, the attribute columns in the left
+    // pane and the corner; the other pane hides them.
+    const bool attributes = rows ? pane != left : pane != top;
+    const int count = rows ? 2 : 3;
+    int* saved = rows ? attributerowsize : attributecolsize;
     if (!on) {
-      if (pane != left)
-        for (int r = 0; r < 2 && r < rows->count(); ++r) attributerowsize[r] = rows->sectionSize(r);
-      rows->setModel(nullptr);
+      if (attributes)
+        for (int i = 0; i < count && i < h->count(); ++i) saved[i] = h->sectionSize(i);
+      h->setModel(nullptr);
       return;
     }
-    QItemSelectionModel* stale = rows->selectionModel();
-    rows->setModel(&sheet);
-    QItemSelectionModel* made = rows->selectionModel();
-    rows->setSelectionModel(main->selectionModel());
+    QItemSelectionModel* stale = h->selectionModel();
+    h->setModel(&sheet);
+    QItemSelectionModel* made = h->selectionModel();
+    h->setSelectionModel(main->selectionModel());
     for (QItemSelectionModel* own : {stale, made})
-      if (own && own != main->selectionModel() && own->parent() == rows) delete own;
-    if (pane == left) {
-      QHeaderView* data = main->verticalHeader();
-      const int standard = rows->defaultSectionSize();
-      for (int r = 2; datarowsresized && r < rows->count() && r < data->count(); ++r)
-        if (const int size = data->sectionSize(r); size != standard && size > 0) rows->resizeSection(r, size);
-      for (int r = 0; r < 2; ++r) left->setRowHidden(r, true);
+      if (own && own != main->selectionModel() && own->parent() == h) delete own;
+    if (!attributes) {
+      QHeaderView* data = header(main, o);
+      const int standard = h->defaultSectionSize();
+      for (int i = count; (rows ? datarowsresized : datacolsresized) && i < h->count() && i < data->count(); ++i)
+        if (const int size = data->sectionSize(i); size != standard && size > 0) h->resizeSection(i, size);
+      for (int i = 0; i < count; ++i) h->setSectionHidden(i, true);
       return;
     }
-    // The attribute rows keep the sizes they had in the other pane that shows them, or had last.
-    FrozenPane* other = pane == top ? corner : top;
-    const bool othershows = other->verticalHeader()->model() == &sheet;
-    for (int r = 0; r < 2 && r < rows->count(); ++r) {
-      const int size = othershows ? other->verticalHeader()->sectionSize(r) : attributerowsize[r];
-      if (size > 0 && size != rows->sectionSize(r)) rows->resizeSection(r, size);
+    // The attribute sections keep the sizes they had in the other pane that shows them, or had last.
+    FrozenPane* other = rows ? (pane == top ? corner : top) : (pane == left ? corner : left);
+    const bool othershows = tracks(other, o);
+    for (int i = 0; i < count && i < h->count(); ++i) {
+      const int size = othershows ? header(other, o)->sectionSize(i) : saved[i];
+      if (size > 0 && size != h->sectionSize(i)) h->resizeSection(i, size);
     }
   }
 
@@ -662,8 +700,11 @@ private:
   int headerheight = 22;
   bool rowattr = false;
   bool colattr = false;
-  int attributerowsize[2] = {0, 0};   // as last shown, while no pane shows them
-  bool datarowsresized = false;        // a data row has had a size of its own (a search of them all)
+  int attributerowsize[2] = {0, 0};     // as last shown, while no pane shows them
+  int attributecolsize[3] = {0, 0, 0};
+  bool datarowsresized = false;          // a data row has had a size of its own (a search of them all)
+  bool datacolsresized = false;
+  bool catchingup = false;               // a pane takes back its rows or columns at the next event
 };
 
 TmainForm::TmainForm(QWidget* parent)
@@ -1128,16 +1169,18 @@ void TmainForm::openinbackground(const QString& fname)
                  });
 }
 
-void TmainForm::sheetworkintask(const QString& label, std::function<SheetWork(SheetGrid, const SheetKeepgoing&)> work)
+void TmainForm::sheetworkintask(const QString& label, std::function<SheetWork(SheetGrid, const SheetKeepgoing&)> work,
+                                std::function<void()> then)
 {
-  // A grid of a million rows holds some 100,000 blocks: every copy or release of their list is
-  // milliseconds, so the UI thread makes one and lets go of it on another thread.
+  // The task's copy shares the sheet's list of blocks; once the sheet and its history have moved
+  // on it is the last to hold it, and freeing some 100,000 blocks is milliseconds: another thread
+  // lets go of it.
   auto before = std::make_shared<const SheetGrid>(sheet.grid());
   const long long blocks = static_cast<long long>(sheet.rowcount() / SheetGrid::blockrows + 1) * sheet.colcount();
-  startsheettask(label, true, [this, before, blocks, work = std::move(work)](TaskContext& context) -> TaskRunner::Publisher {
+  startsheettask(label, true, [this, before, blocks, work = std::move(work), then = std::move(then)](TaskContext& context) -> TaskRunner::Publisher {
     auto done = std::make_shared<SheetWork>(work(*before, context.keepgoing()));
     if (context.cancelled() || (!done->grid && done->refusal.isEmpty())) return {};
-    return [this, before, blocks, done]() mutable {
+    return [this, before, blocks, done, then]() mutable {
       // The progress window keeps the user from the sheet; a window writing into it meanwhile
       // (Procrustes) would be overwritten.
       const bool same = sheet.grid().samecells(*before);
@@ -1146,7 +1189,9 @@ void TmainForm::sheetworkintask(const QString& label, std::function<SheetWork(Sh
         dialogs().error(QStringLiteral("The sheet changed while the command ran: it is left as it was"));
         return;
       }
+      const bool changes = done->grid && done->refusal.isEmpty();
       commitwork(workbook, std::move(*done));
+      if (changes && then) then();
     };
   });
 }
@@ -1555,13 +1600,19 @@ void TmainForm::sortrows(bool descending)
 
 void TmainForm::MenuItemTransposeClick()
 {
-  transposesheet(workbook);
-  // The old selection would outline a shape the data no longer have: the data in use are
-  // selected instead.
-  int bottom = 0, right = 0;
-  ::boundgrid(sheet, bottom, right);
-  if (bottom >= 3 && right >= 4) selectrange(3, 4, bottom, right);
-  else MainGrid->selectionModel()->clearSelection();
+  // The old selection would outline a shape the data no longer have: the data are selected
+  // instead.
+  const auto selectdata = [this] { selectrange(3, 4, sheet.rowcount() - 2, sheet.colcount() - 2); };
+  if (static_cast<long long>(sheet.rowcount()) * sheet.colcount() <= largesheetwork) {
+    if (transposesheet(workbook)) selectdata();
+    return;
+  }
+  sheetworkintask(QStringLiteral("Transposing ..."), [](SheetGrid grid, const SheetKeepgoing& keepgoing) {
+    return transposework(grid, keepgoing);
+  }, [this, selectdata] {
+    sheet.requestscroll(1, 1);
+    selectdata();
+  });
 }
 
 void TmainForm::MenuItemGroupcolMultiClick() { groupedcolumnstomultivar(workbook); }

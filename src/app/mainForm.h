@@ -215,7 +215,9 @@ private:
   bool startsheettask(const QString& label, bool measured, TaskRunner::Work work);
   // Runs a sheet command's work (sheetcommands.h) on a copy of the grid in a task, and puts its
   // result in place if the sheet is still that grid.
-  void sheetworkintask(const QString& label, std::function<SheetWork(SheetGrid, const SheetKeepgoing&)> work);
+  // `then` follows a change that was put in place.
+  void sheetworkintask(const QString& label, std::function<SheetWork(SheetGrid, const SheetKeepgoing&)> work,
+                       std::function<void()> then = {});
   void sortrows(bool descending);
   // Saves in the own format, on a large sheet in a sheet task; `saved` runs once it is written.
   void saveqarn(const QString& name, std::function<void()> saved);

@@ -899,12 +899,14 @@ int boundcells(const DataSheet& sheet, const SheetSelection& sel, int& toprow, i
 
 } // namespace
 
-void boundgrid(const DataSheet& sheet, int& maxrow, int& maxcol)
+void boundgrid(const DataSheet& sheet, int& maxrow, int& maxcol) { boundgrid(sheet.grid(), maxrow, maxcol); }
+
+void boundgrid(const SheetGrid& grid, int& maxrow, int& maxcol)
 {
   maxrow = 0;
   maxcol = 0;
-  for (int c = 4; c < sheet.colcount(); ++c) {
-    const int last = sheet.grid().lastfilledrow(c, 3);
+  for (int c = 4; c < grid.colcount(); ++c) {
+    const int last = grid.lastfilledrow(c, 3);
     if (last < 0) continue;
     maxrow = std::max(maxrow, last);
     maxcol = c;

@@ -11,6 +11,7 @@
 #include "numerics/types.h"
 
 class DataSheet;
+class SheetGrid;
 struct SheetSelection;
 
 // The selection as one numeric matrix with row attributes and up to six group columns. Index i of
@@ -130,3 +131,4 @@ int boundselected(const DataSheet& sheet, const SheetSelection& sel, int& toprow
                   int& rightcol);
 // The last row and the last column holding a non-empty data cell anywhere (0 for an empty sheet).
 void boundgrid(const DataSheet& sheet, int& maxrow, int& maxcol);
+void boundgrid(const SheetGrid& grid, int& maxrow, int& maxcol);

@@ -67,32 +67,52 @@ bool toolarge(long long rows, long long cols)
 
 } // namespace
 
-void transposesheet(Workbook& book)
+bool transposesheet(Workbook& book)
 {
+  SheetWork work = transposework(book.sheet.grid());
+  if (!work.grid) return false;
+  commitwork(book, std::move(work));
+  book.sheet.requestscroll(1, 1);
+  return true;
+}
+
+SheetWork transposework(const SheetGrid& old, const SheetKeepgoing& keepgoing)
+{
+  SheetWork work;
   int maxrow, maxcol;
-  boundgrid(book.sheet, maxrow, maxcol);
-  if (maxrow < 3 || maxcol < 4) return;
-  const SheetGrid old = book.sheet.grid();
-  SheetGrid g = old;
+  boundgrid(old, maxrow, maxcol);
+  if (maxrow < 3 || maxcol < 4) return work;
   const int rows = maxcol + 1;
   const int cols = maxrow + 3;
-  g.resize(rows, cols);
-  for (int r = 2; r <= maxrow; ++r)
-    for (int c = 3; c <= maxcol; ++c) g.setcell(c - 1, r + 1, old.cell(r, c));
-  for (int c = 4; c < cols; ++c) {
-    g.setcell(1, c, "-");
-    g.setcell(rows - 1, c, {});
-  }
-  for (int r = 3; r < rows; ++r) {
-    g.setcell(r, 1, "Black");
-    g.setcell(r, 2, "Dot");
-    g.setcell(r, cols - 1, {});
-  }
-  // The added row is named by its number; the added column would keep a stale old name.
-  g.setcell(rows - 1, 3, std::to_string(rows - 3));
-  g.setcell(2, cols - 1, {});
-  finish(book, std::move(g));
-  book.sheet.requestscroll(1, 1);
+  // The added row is named by its number; the added column would keep a stale old name. Cells
+  // that no rule here covers (the header row and column, the attributes of the attribute rows)
+  // stay as they were.
+  const std::string added = std::to_string(rows - 3);
+  const auto text = [&](int r, int c) -> std::string_view {
+    if (c >= 3 && c <= maxrow + 1 && r >= 2 && r <= maxcol - 1) return old.cell(c - 1, r + 1);
+    if (r == 1 && c >= 4) return "-";
+    if (r >= 3 && (c == 1 || c == 2)) return c == 1 ? "Black" : "Dot";
+    if (r == rows - 1 && c == 3) return added;
+    if ((r == rows - 1 && c >= 4) || (c == cols - 1 && r >= 2)) return {};
+    return old.cell(r, c);
+  };
+  // Built a block at a time, each packed at once: a million short columns are a million blocks.
+  SheetGrid g(rows, cols);
+  const int blocks = (rows + SheetGrid::blockrows - 1) / SheetGrid::blockrows;
+  const double all = static_cast<double>(blocks) * cols;
+  std::string_view texts[SheetGrid::blockrows];
+  long long done = 0;
+  for (int c = 0; c < cols; ++c)
+    for (int b = 0; b < blocks; ++b, ++done) {
+      if (keepgoing && done % 1024 == 0 && !keepgoing(static_cast<double>(done) / all)) return work;
+      for (int i = 0; i < SheetGrid::blockrows; ++i) {
+        const int r = b * SheetGrid::blockrows + i;
+        texts[i] = r < rows ? text(r, c) : std::string_view();
+      }
+      g.setblock(c, b, texts);
+    }
+  work.grid = std::move(g);
+  return work;
 }
 
 void groupedcolumnstomultivar(Workbook& book)

@@ -4,11 +4,18 @@
 // read the selection as a matrix. Each refuses unusable input before anything changes and ends
 // with the dirty flag set and one undo state recorded.
 
+#include "workbench/sheetcommands.h"
+
 struct SheetSelection;
 struct Workbook;
 
 // Rows become columns: data, row names and column names; types, colours and symbols are reset.
-void transposesheet(Workbook& book);
+// False, nothing changed, when the sheet holds no data. The data then fill rows 3 to rowcount - 2
+// and columns 4 to colcount - 2: one empty row and column follow.
+bool transposesheet(Workbook& book);
+// Its work on a copy of the grid (as a task does it): no grid when there are no data or when
+// `keepgoing` stopped it.
+SheetWork transposework(const SheetGrid& grid, const SheetKeepgoing& keepgoing = {});
 // Asks for k; every group of k adjacent columns becomes one row.
 void groupedcolumnstomultivar(Workbook& book);
 // Asks for k; every group of k consecutive rows becomes one row.

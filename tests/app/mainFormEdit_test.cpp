@@ -400,6 +400,11 @@ TEST_F(MainWindowEdit, LongSheetCommandsRunInATaskThatCancelLeavesAsItWas)
     return sheettext() + "\n" + QGuiApplication::clipboard()->text() + "\n" + written + main->windowTitle() +
            (main->dirtyflag ? " changed" : " saved");
   };
+  // What a finished command leaves selected.
+  const auto selected = [this] {
+    const SheetSelection sel = main->selection();
+    return std::vector<int>{sel.top, sel.left, sel.bottom, sel.right};
+  };
   const auto saveas = [&files](const char* filter, int k) {
     return [name = files[k], filter](TmainForm* m) {
       scripted().fileNames = {name};
@@ -432,6 +437,7 @@ TEST_F(MainWindowEdit, LongSheetCommandsRunInATaskThatCancelLeavesAsItWas)
          m->selectcolumns({4});
          m->MenuItemSortdescClick();
        }},
+      {"transpose", [](TmainForm* m) { m->MenuItemTransposeClick(); }},
       {"save as", saveas("QARN (*.dat)", 0)},
       {"save as text", saveas("Text (*.txt)", 1)},
       {"save as spreadsheet", saveas("Excel (*.xls)", 2)},
@@ -470,6 +476,7 @@ TEST_F(MainWindowEdit, LongSheetCommandsRunInATaskThatCancelLeavesAsItWas)
     c.run(main);
     ASSERT_FALSE(main->opening()) << "a small block at once";
     const QString sheet = state();
+    const std::vector<int> selection = selected();
 
     TmainForm::largesheetwork = 0;
     setup();
@@ -479,6 +486,7 @@ TEST_F(MainWindowEdit, LongSheetCommandsRunInATaskThatCancelLeavesAsItWas)
     EXPECT_TRUE(progress()->isVisible());
     waitdone();
     EXPECT_EQ(state(), sheet);
+    EXPECT_EQ(selected(), selection);
     EXPECT_FALSE(progress()->isVisible());
 
     // Cancel at each report the task makes, until one run ends before it.
@@ -525,6 +533,7 @@ TEST_F(MainWindowEdit, ASheetCommandInATaskLeavesASheetChangedMeanwhile)
          main->selectcolumns({4});
          main->MenuItemSortdescClick();
        }},
+      {"transpose", [this] { main->MenuItemTransposeClick(); }},
   };
   for (const auto& [name, run] : commands) {
     SCOPED_TRACE(name);

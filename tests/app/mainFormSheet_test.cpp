@@ -257,49 +257,70 @@ TEST_F(Sheet, FrozenAttributesAndHeadersStayBesideTheirData)
   expectalignedshowing("another file");
 }
 
-// Rows inserted by the hundred thousand reach the attribute panes out of view an event later (a
-// million rows would cost each of them a moment at once), or at once when a pane is shown: then
-// each has the rows the sheet has, at the sizes the data view gives them, the attribute rows at
-// the sizes they had, and the selection of the data view.
-TEST_F(Sheet, AttributePanesOutOfViewTakeManyNewRowsLater)
+// Rows or columns inserted by the hundred thousand reach the attribute panes out of view an event
+// later (a million would cost each of them a moment at once), or at once when a pane is shown:
+// then each has the rows and columns the sheet has, at the sizes the data view gives them, the
+// attribute rows and columns at the sizes they had, and the selection of the data view. The data
+// view, scrolled past where they went in, still starts at a whole row and column.
+TEST_F(Sheet, AttributePanesOutOfViewTakeManyNewRowsAndColumnsLater)
 {
-  importtext(fixtures + QStringLiteral("r_iris_tab.txt"));
   main->resize(1280, 760);
-  show(true, true);
-  view("attributeRows")->verticalHeader()->resizeSection(1, 37);
-  int tall = 12;
-  for (bool later : {false, true})
-    for (auto [rows, cols] : {std::pair{true, false}, {false, true}, {false, false}}) {
-      SCOPED_TRACE(std::string(later ? "shown after events, " : "shown at once, ") + "hidden: " + (rows ? "" : "rows ") +
-                   (cols ? "" : "columns"));
-      show(rows, cols);
-      insertsheetrows(main->workbook, 40, 100000);
-      // Before any event: a row of the data view gets a size of its own.
-      grid()->verticalHeader()->resizeSection(++tall, 41);
-      if (later) settle();
-      main->rowAttribCheck->setChecked(true);
-      main->colAttribCheck->setChecked(true);
-      for (const char* name : {"attributeColumns", "attributeRows", "attributeCorner"}) {
-        SCOPED_TRACE(name);
-        QHeaderView* rowheader = view(name)->verticalHeader();
-        EXPECT_EQ(rowheader->count(), grid()->verticalHeader()->count());
-        EXPECT_EQ(rowheader->selectionModel(), grid()->selectionModel()) << "the selected rows highlight";
+  int tall = 12, wide = 5;
+  for (Qt::Orientation o : {Qt::Vertical, Qt::Horizontal}) {
+    importtext(fixtures + QStringLiteral("r_iris_tab.txt"));
+    show(true, true);
+    // The attribute sections of the panes that show them have sizes of their own.
+    view("attributeRows")->verticalHeader()->resizeSection(1, 37);
+    view("attributeColumns")->horizontalHeader()->resizeSection(1, 63);
+    for (bool later : {false, true})
+      for (auto [rows, cols] : {std::pair{true, false}, {false, true}, {false, false}}) {
+        const bool down = o == Qt::Vertical;
+        SCOPED_TRACE(std::string(down ? "rows inserted, " : "columns inserted, ") + (later ? "shown after events, " : "shown at once, ") +
+                     "hidden: " + (rows ? "" : "rows ") + (cols ? "" : "columns"));
+        show(rows, cols);
+        if (down) insertsheetrows(main->workbook, 40, 100000);
+        else insertsheetcolumns(main->workbook, 6, 100000);
+        // Before any event: a row and a column of the data view get a size of their own.
+        grid()->verticalHeader()->resizeSection(++tall, 41);
+        grid()->horizontalHeader()->resizeSection(++wide, 117);
+        if (later) settle();
+        main->rowAttribCheck->setChecked(true);
+        main->colAttribCheck->setChecked(true);
+        for (const char* name : {"attributeColumns", "attributeRows", "attributeCorner"}) {
+          SCOPED_TRACE(name);
+          for (QHeaderView* h : {view(name)->verticalHeader(), view(name)->horizontalHeader()}) {
+            QHeaderView* data = h->orientation() == Qt::Vertical ? grid()->verticalHeader() : grid()->horizontalHeader();
+            EXPECT_EQ(h->count(), data->count());
+            EXPECT_EQ(h->selectionModel(), grid()->selectionModel()) << "the selected rows and columns highlight";
+          }
+        }
+        QTableView* names = view("attributeColumns");
+        QTableView* types = view("attributeRows");
+        EXPECT_EQ(grid()->rowHeight(tall), 41) << "the data view keeps its sizes";
+        EXPECT_EQ(grid()->rowHeight(tall + 1), grid()->verticalHeader()->defaultSectionSize());
+        EXPECT_EQ(names->rowHeight(tall), 41);
+        EXPECT_EQ(names->rowHeight(tall + 1), grid()->rowHeight(tall + 1));
+        EXPECT_EQ(grid()->columnWidth(wide), 117);
+        EXPECT_EQ(types->columnWidth(wide), 117);
+        EXPECT_EQ(types->columnWidth(wide + 1), grid()->columnWidth(wide + 1));
+        EXPECT_TRUE(names->isRowHidden(0) && names->isRowHidden(1)) << "the attribute rows show above, not here";
+        EXPECT_TRUE(types->isColumnHidden(0) && types->isColumnHidden(1) && types->isColumnHidden(2))
+            << "the attribute columns show at the left, not here";
+        for (const char* name : {"attributeRows", "attributeCorner"}) EXPECT_EQ(view(name)->rowHeight(1), 37) << name;
+        for (const char* name : {"attributeColumns", "attributeCorner"}) EXPECT_EQ(view(name)->columnWidth(1), 63) << name;
+        // Sizes go on following each other both ways.
+        names->verticalHeader()->resizeSection(30, 29);
+        EXPECT_EQ(grid()->rowHeight(30), 29);
+        grid()->verticalHeader()->resizeSection(30, 22);
+        EXPECT_EQ(names->rowHeight(30), 22);
+        types->horizontalHeader()->resizeSection(20, 71);
+        EXPECT_EQ(grid()->columnWidth(20), 71);
+        grid()->horizontalHeader()->resizeSection(20, 90);
+        EXPECT_EQ(types->columnWidth(20), 90);
+        grid()->scrollTo(main->sheet.cellindex(down ? 100020 : 20, down ? 5 : 100010));
+        expectaligned("shown again");
       }
-      QTableView* names = view("attributeColumns");
-      EXPECT_EQ(grid()->rowHeight(tall), 41) << "the data view keeps its sizes";
-      EXPECT_EQ(grid()->rowHeight(tall + 1), grid()->verticalHeader()->defaultSectionSize());
-      EXPECT_EQ(names->rowHeight(tall), 41);
-      EXPECT_EQ(names->rowHeight(tall + 1), grid()->rowHeight(tall + 1));
-      EXPECT_TRUE(names->isRowHidden(0) && names->isRowHidden(1)) << "the attribute rows show above, not here";
-      for (const char* name : {"attributeRows", "attributeCorner"}) EXPECT_EQ(view(name)->rowHeight(1), 37) << name;
-      // Sizes go on following each other both ways.
-      names->verticalHeader()->resizeSection(30, 29);
-      EXPECT_EQ(grid()->rowHeight(30), 29);
-      grid()->verticalHeader()->resizeSection(30, 22);
-      EXPECT_EQ(names->rowHeight(30), 22);
-      grid()->scrollTo(main->sheet.cellindex(100020, 5));
-      expectaligned("shown again");
-    }
+  }
 }
 
 // Typing a column of values: Return ends each edit in the cell below the last, Shift+Return goes
