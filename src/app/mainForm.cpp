@@ -284,8 +284,9 @@ public:
 protected:
   void scrollContentsBy(int dx, int dy) override
   {
+    // A scroll has just placed the offsets at the scroll bars' rows and columns but at the far end.
     SheetTable::scrollContentsBy(dx, dy);
-    wholesections();
+    wholesections(true);
     if (moved) moved();
   }
   void updateGeometries() override
@@ -301,13 +302,16 @@ private:
   // The sheet starts at a whole row and column there too, with room left after the last. Rows or
   // columns inserted before the first one shown leave the scroll bar where it was and the offset
   // in pixels too, which then falls inside a row or column of another size: it is placed anew.
-  void wholesections()
+  // Placing one takes a walk over the rows before it (the hidden attribute rows count), so after
+  // a scroll only the far end is placed.
+  void wholesections(bool farend = false)
   {
-    if (horizontalScrollMode() == ScrollPerItem) wholesection(horizontalHeader(), horizontalScrollBar());
-    if (verticalScrollMode() == ScrollPerItem) wholesection(verticalHeader(), verticalScrollBar());
+    if (horizontalScrollMode() == ScrollPerItem) wholesection(horizontalHeader(), horizontalScrollBar(), farend);
+    if (verticalScrollMode() == ScrollPerItem) wholesection(verticalHeader(), verticalScrollBar(), farend);
   }
-  void wholesection(QHeaderView* header, const QScrollBar* bar)
+  void wholesection(QHeaderView* header, const QScrollBar* bar, bool farend)
   {
+    if (farend && (bar->maximum() <= 0 || bar->value() != bar->maximum())) return;
     if (bar->value() <= 0 && header->offset() == 0) return;
     const int before = header->offset();
     header->setOffsetToSectionPosition(bar->value());
