@@ -1,7 +1,12 @@
 #include "workbench/sheetgrid.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <new>
+#include <thread>
+
+#include "numerics/hotloops.h"
 
 namespace {
 std::size_t blockcount(int rows) { return static_cast<std::size_t>((rows + SheetGrid::blockrows - 1) / SheetGrid::blockrows); }
@@ -20,9 +25,7 @@ std::string_view SheetGrid::cell(int r, int c) const
   if (r < 0 || c < 0 || r >= rows || c >= cols) return {};
   const BlockP& b = slot(r, c);
   if (!b) return {};
-  const int i = r % blockrows;
-  const std::uint32_t start = i == 0 ? 0 : b->ends[i - 1];
-  return std::string_view(b->text).substr(start, b->ends[i] - start);
+  return b->at(r % blockrows);
 }
 
 bool SheetGrid::cellempty(int r, int c) const
@@ -31,7 +34,7 @@ bool SheetGrid::cellempty(int r, int c) const
   const BlockP& b = slot(r, c);
   if (!b) return true;
   const int i = r % blockrows;
-  return b->ends[i] == (i == 0 ? 0u : b->ends[i - 1]);
+  return b->end(i) == b->start(i);
 }
 
 SheetGrid::BlockList& SheetGrid::own()
@@ -43,12 +46,46 @@ SheetGrid::BlockList& SheetGrid::own()
   return *list;
 }
 
+SheetGrid::BlockP SheetGrid::makeblock(int room)
+{
+  struct Free {
+    void operator()(Block* b) const
+    {
+      b->~Block();
+      ::operator delete(b);
+    }
+  };
+  void* memory = ::operator new(sizeof(Block) + static_cast<std::size_t>(room) * sizeof(std::uint32_t));
+  Block* b = new (memory) Block;
+  b->room = static_cast<std::uint32_t>(room);
+  return BlockP(b, Free{});   // which frees the block itself when it cannot take it
+}
+
+SheetGrid::BlockP SheetGrid::copyblock(const Block& b, int room)
+{
+  BlockP copy = makeblock(std::max(room, static_cast<int>(b.count)));
+  copy->text = b.text;
+  copy->count = b.count;
+  std::copy(b.ends(), b.ends() + b.count, copy->ends());
+  return copy;
+}
+
 SheetGrid::Block& SheetGrid::writable(int r, int c)
 {
   BlockP& b = own()[slotindex(r, c)];
-  if (!b || b.use_count() > 1) allocating();
-  if (!b) b = std::make_shared<Block>();
-  else if (b.use_count() > 1) b = std::make_shared<Block>(*b);
+  // Room for every row of the block the grid has now, so that typing down a column makes it once.
+  const int room = std::min(blockrows, rows - r / blockrows * blockrows);
+  const bool grow = b && b->room < static_cast<std::uint32_t>(room);
+  if (!b || b.use_count() > 1 || grow) allocating();
+  if (!b) b = makeblock(room);
+  else if (b.use_count() > 1) b = copyblock(*b, room);
+  else if (grow) {
+    BlockP larger = makeblock(room);
+    std::copy(b->ends(), b->ends() + b->count, larger->ends());
+    larger->count = b->count;
+    larger->text = std::move(b->text);
+    b = std::move(larger);
+  }
   return *b;
 }
 
@@ -59,11 +96,11 @@ int SheetGrid::lastfilledrow(int c, int from) const
   // From the bottom, a block at a time: a block's end offsets show its last non-empty cell.
   for (int blk = (rows - 1) / blockrows; blk >= 0 && (blk + 1) * blockrows > from; --blk) {
     const Block* b = slot(blk * blockrows, c).get();
-    if (!b || b->ends[blockrows - 1] == 0) continue;
-    for (int i = std::min(blockrows, rows - blk * blockrows) - 1; i >= 0; --i) {
+    if (!b || b->text.empty()) continue;
+    for (int i = std::min({blockrows, rows - blk * blockrows, static_cast<int>(b->count)}) - 1; i >= 0; --i) {
       const int r = blk * blockrows + i;
       if (r < from) return -1;
-      if (b->ends[i] != (i == 0 ? 0u : b->ends[i - 1])) return r;
+      if (b->end(i) != b->start(i)) return r;
     }
   }
   return -1;
@@ -75,12 +112,18 @@ void SheetGrid::setcell(int r, int c, std::string_view text)
   if (text.empty() && cellempty(r, c)) return;
   Block& b = writable(r, c);
   const int i = r % blockrows;
-  const std::uint32_t start = i == 0 ? 0 : b.ends[i - 1];
-  const std::uint32_t oldlen = b.ends[i] - start;
+  const auto n = static_cast<std::uint32_t>(i) + 1;
+  std::uint32_t* ends = b.ends();
+  if (b.count < n) {
+    std::fill(ends + b.count, ends + n, static_cast<std::uint32_t>(b.text.size()));
+    b.count = n;
+  }
+  const std::uint32_t start = b.start(i);
+  const std::uint32_t oldlen = ends[i] - start;
   b.text.replace(start, oldlen, text);
   const auto delta = static_cast<std::int64_t>(text.size()) - static_cast<std::int64_t>(oldlen);
   if (delta != 0)
-    for (int k = i; k < blockrows; ++k) b.ends[k] = static_cast<std::uint32_t>(b.ends[k] + delta);
+    for (std::uint32_t k = n - 1; k < b.count; ++k) ends[k] = static_cast<std::uint32_t>(ends[k] + delta);
 }
 
 void SheetGrid::resize(int newrows, int newcols)
@@ -100,10 +143,11 @@ void SheetGrid::resize(int newrows, int newcols)
     trimmed.resize(static_cast<std::size_t>(keptcols));
     for (int c = 0; c < keptcols; ++c) {
       const BlockP& b = (*list)[static_cast<std::size_t>(c) * nblocks + newblocks - 1];
-      if (!b) continue;
-      auto t = std::make_shared<Block>(*b);
-      t->text.resize(t->ends[keep - 1]);
-      for (int k = keep; k < blockrows; ++k) t->ends[k] = t->ends[keep - 1];
+      if (!b || b->count <= static_cast<std::uint32_t>(keep)) continue;
+      BlockP t = makeblock(keep);
+      t->count = static_cast<std::uint32_t>(keep);
+      std::copy(b->ends(), b->ends() + keep, t->ends());
+      t->text.assign(b->text, 0, t->ends()[keep - 1]);
       trimmed[static_cast<std::size_t>(c)] = std::move(t);
     }
   }
@@ -133,22 +177,37 @@ void SheetGrid::setblock(int c, int blk, const std::string_view* texts)
 {
   if (c < 0 || c >= cols || blk < 0 || static_cast<std::size_t>(blk) >= nblocks) return;
   const int n = std::min(blockrows, rows - blk * blockrows);
-  std::size_t total = 0;
-  for (int i = 0; i < n; ++i) total += texts[i].size();
   const std::size_t target = slotindex(blk * blockrows, c);
-  if (total == 0) {
+  BlockP block = pack(texts, n);
+  if (!block) {
     if (slot(blk * blockrows, c)) own()[target] = nullptr;
     return;
   }
-  allocating();
-  auto block = std::make_shared<Block>();
-  block->text.reserve(total);
-  for (int i = 0; i < n; ++i) {
-    block->text.append(texts[i]);
-    block->ends[i] = static_cast<std::uint32_t>(block->text.size());
-  }
-  for (int i = n; i < blockrows; ++i) block->ends[i] = static_cast<std::uint32_t>(block->text.size());
   own()[target] = std::move(block);   // the texts may have viewed the old block: replaced only now
+}
+
+SheetGrid::BlockP SheetGrid::pack(const std::string_view* texts, int n)
+{
+  // Measured first, so that the block takes no more room than it holds; offsets stop at the
+  // last filled row.
+  std::size_t total = 0;
+  int filled = 0;
+  for (int i = 0; i < n; ++i)
+    if (!texts[i].empty()) {
+      total += texts[i].size();
+      filled = i + 1;
+    }
+  if (total == 0) return nullptr;
+  allocating();
+  BlockP block = makeblock(filled);
+  block->text.reserve(total);
+  std::uint32_t* ends = block->ends();
+  for (int i = 0; i < filled; ++i) {
+    block->text.append(texts[i]);
+    ends[i] = static_cast<std::uint32_t>(block->text.size());
+  }
+  block->count = static_cast<std::uint32_t>(filled);
+  return block;
 }
 
 void SheetGrid::clear()
@@ -163,33 +222,39 @@ void SheetGrid::clear()
 
 bool SheetGrid::permuterows(const std::vector<int>& order, const std::function<bool(double)>& keepgoing)
 {
-  // Each new block is packed in one pass, its text measured first so that it takes no more room
-  // than it holds.
   allocating();
   auto out = std::make_shared<BlockList>(all().size());
-  std::string_view texts[blockrows];
-  const double all = static_cast<double>(cols) * static_cast<double>(nblocks);
-  for (int c = 0; c < cols; ++c) {
-    for (std::size_t b = 0; b < nblocks; ++b) {
-      // Asked every few thousand rows: a block's rows are read from anywhere in the column.
-      if (keepgoing && b % 32 == 0 && !keepgoing((static_cast<double>(c) * static_cast<double>(nblocks) + static_cast<double>(b)) / all))
-        return false;
-      std::size_t total = 0;
-      for (int i = 0; i < blockrows; ++i) {
-        const int r = static_cast<int>(b) * blockrows + i;
-        texts[i] = r < rows && r < static_cast<int>(order.size()) ? cell(order[static_cast<std::size_t>(r)], c) : std::string_view();
-        total += texts[i].size();
-      }
-      if (total == 0) continue;
-      auto block = std::make_shared<Block>();
-      block->text.reserve(total);
-      for (int i = 0; i < blockrows; ++i) {
-        block->text.append(texts[i]);
-        block->ends[i] = static_cast<std::uint32_t>(block->text.size());
-      }
-      (*out)[static_cast<std::size_t>(c) * nblocks + b] = std::move(block);
-    }
-  }
+  // Pieces of a column are independent: each reads the old blocks and fills its own slots of
+  // `out`. Only the calling thread asks keepgoing; the others stop at their next piece.
+  constexpr std::size_t piece = 32;   // blocks: a few thousand rows read from anywhere in the column
+  const std::size_t pieces = (nblocks + piece - 1) / piece;
+  const double total = static_cast<double>(cols) * static_cast<double>(pieces);
+  const auto caller = std::this_thread::get_id();
+  std::atomic<bool> stopped{false};
+  std::atomic<std::size_t> done{0};
+  parallelfor(
+      static_cast<int>(static_cast<std::size_t>(cols) * pieces),
+      [&](int k) {
+        if (stopped.load(std::memory_order_relaxed)) return;
+        if (keepgoing && std::this_thread::get_id() == caller && !keepgoing(static_cast<double>(done.load()) / total)) {
+          stopped = true;
+          return;
+        }
+        const int c = static_cast<int>(static_cast<std::size_t>(k) / pieces);
+        const std::size_t first = static_cast<std::size_t>(k) % pieces * piece;
+        std::string_view texts[blockrows];
+        for (std::size_t b = first; b < std::min(first + piece, nblocks); ++b) {
+          for (int i = 0; i < blockrows; ++i) {
+            const int r = static_cast<int>(b) * blockrows + i;
+            texts[i] = r < rows && r < static_cast<int>(order.size()) ? cell(order[static_cast<std::size_t>(r)], c) : std::string_view();
+          }
+          (*out)[static_cast<std::size_t>(c) * nblocks + b] = pack(texts, blockrows);
+        }
+        ++done;
+      },
+      // A cell read from a random row costs a miss of the cache or two.
+      static_cast<double>(piece) * blockrows * 100.0);
+  if (stopped) return false;
   list = std::move(out);
   return true;
 }
@@ -265,6 +330,6 @@ std::size_t SheetGrid::unsharedbytes() const
   std::size_t total = 0;
   if (!list || list.use_count() > 1) return 0;
   for (const auto& b : *list)
-    if (b && b.use_count() == 1) total += sizeof(Block) + b->text.capacity();
+    if (b && b.use_count() == 1) total += sizeof(Block) + b->room * sizeof(std::uint32_t) + b->text.capacity();
   return total;
 }

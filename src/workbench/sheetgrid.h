@@ -43,16 +43,23 @@ public:
     to = to >= rows ? rows - 1 : to;
     for (int r = from; r <= to;) {
       const Block* b = slot(r, c).get();
-      const int end = std::min(to, (r / blockrows + 1) * blockrows - 1);
-      for (; r <= end; ++r) {
-        if (!b) {
-          f(r, std::string_view());
-          continue;
-        }
-        const int i = r % blockrows;
-        const std::uint32_t start = i == 0 ? 0 : b->ends[i - 1];
-        f(r, std::string_view(b->text.data() + start, b->ends[i] - start));
+      const int base = r / blockrows * blockrows;
+      const int end = std::min(to, base + blockrows - 1);
+      if (!b) {
+        for (; r <= end; ++r) f(r, std::string_view());
+        continue;
       }
+      // Held in locals: f may write memory, and the compiler would read them again for every cell.
+      const char* text = b->text.data();
+      const std::uint32_t* ends = b->ends();
+      const int last = std::min(end, base + static_cast<int>(b->count) - 1);
+      std::uint32_t start = b->start(r - base);
+      for (; r <= last; ++r) {
+        const std::uint32_t stop = ends[r - base];
+        f(r, std::string_view(text + start, stop - start));
+        start = stop;
+      }
+      for (; r <= end; ++r) f(r, std::string_view());
     }
   }
   // The last row from `from` on whose cell in column c holds text; -1 when there is none.
@@ -109,10 +116,29 @@ private:
     if (allocationhook) allocationhook();
   }
 
+  // A block keeps offsets only up to its last filled row (rows from `count` on are empty), in
+  // room sized when it is made: a short column (a transposed sheet has a million of them) does not
+  // pay for 128 rows. The offsets follow the block in its own allocation, as readers of a column
+  // meet them right after it.
   struct Block {
-    std::string text;                 // the texts, one after the other
-    std::uint32_t ends[blockrows]{};  // end offset of each cell's text in `text`
+    std::string text;         // the texts, one after the other
+    std::uint32_t room = 0;   // offsets there is room for
+    std::uint32_t count = 0;  // offsets kept; the last is text.size()
+    Block() = default;
+    Block(const Block&) = delete;   // the offsets would stay behind: copyblock
+    Block& operator=(const Block&) = delete;
+    // End offset of each cell's text in `text`.
+    std::uint32_t* ends() { return reinterpret_cast<std::uint32_t*>(this + 1); }
+    const std::uint32_t* ends() const { return reinterpret_cast<const std::uint32_t*>(this + 1); }
+    std::uint32_t end(int i) const { return static_cast<std::uint32_t>(i) < count ? ends()[i] : static_cast<std::uint32_t>(text.size()); }
+    std::uint32_t start(int i) const { return i == 0 ? 0 : end(i - 1); }
+    std::string_view at(int i) const
+    {
+      const std::uint32_t s = start(i);
+      return std::string_view(text.data() + s, end(i) - s);
+    }
   };
+  static_assert(sizeof(Block) % alignof(std::uint32_t) == 0);
   using BlockP = std::shared_ptr<Block>;
   using BlockList = std::vector<BlockP>;
 
@@ -124,6 +150,11 @@ private:
   // The list to write to: copied first while another grid shares it.
   BlockList& own();
   Block& writable(int r, int c);
+  // A block holding texts[0..n-1]; null when they are all empty.
+  static BlockP pack(const std::string_view* texts, int n);
+  // An empty block with room for `room` offsets; a copy of b with room for at least `room`.
+  static BlockP makeblock(int room);
+  static BlockP copyblock(const Block& b, int room);
   std::size_t slotindex(int r, int c) const { return static_cast<std::size_t>(c) * nblocks + static_cast<std::size_t>(r / blockrows); }
   const BlockP& slot(int r, int c) const { return (*list)[slotindex(r, c)]; }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <numeric>
+#include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QBrush>
@@ -306,6 +310,151 @@ TEST_F(Sheet, ColumnWalkAndLastFilledRowFollowTheBlocks)
   EXPECT_EQ(g.lastfilledrow(1, 129), -1);
   g.setcell(128, 1, "");
   EXPECT_EQ(g.lastfilledrow(1, 3), 127);
+}
+
+// A block keeps offsets only up to its last filled row. Every writer, in random order on grids of
+// every height around a block's size, against a plain table of the same cells: the rows past a
+// block's offsets read empty and take text again, through copies, shrinks and growth.
+TEST_F(Sheet, GridAgreesWithAPlainTableUnderEveryWriter)
+{
+  using Table = std::vector<std::vector<std::string>>;   // [column][row]
+  std::mt19937 random(7);
+  const auto pick = [&random](int n) { return n <= 0 ? 0 : static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const auto text = [&](int r) { return pick(4) == 0 ? std::string() : std::to_string(r) + std::string(static_cast<std::size_t>(pick(3)), 'x'); };
+  const auto rows = [](const Table& t) { return t.empty() ? 0 : static_cast<int>(t[0].size()); };
+  const auto agree = [&](const SheetGrid& g, const Table& t) {
+    ASSERT_EQ(g.colcount(), static_cast<int>(t.size()));
+    ASSERT_EQ(g.rowcount(), rows(t));
+    for (int c = 0; c < g.colcount(); ++c) {
+      int last = -1;
+      for (int r = 0; r < g.rowcount(); ++r) {
+        ASSERT_EQ(g.cell(r, c), t[c][r]) << r << ", " << c;
+        ASSERT_EQ(g.cellempty(r, c), t[c][r].empty()) << r << ", " << c;
+        if (!t[c][r].empty()) last = r;
+      }
+      int r0 = 0;
+      g.eachcell(c, 0, g.rowcount(), [&](int r, std::string_view x) { ASSERT_EQ(r, r0++); ASSERT_EQ(x, t[c][r]); });
+      ASSERT_EQ(r0, g.rowcount());
+      ASSERT_EQ(g.lastfilledrow(c, 0), last) << c;
+    }
+  };
+  for (int height : {1, 5, 127, 128, 129, 200, 256, 300}) {
+    SCOPED_TRACE(height);
+    SheetGrid g(height, 3);
+    Table t(3, std::vector<std::string>(static_cast<std::size_t>(height)));
+    std::vector<std::pair<SheetGrid, Table>> copies;
+    for (int step = 0; step < 300; ++step) {
+      const int n = rows(t), m = static_cast<int>(t.size());
+      switch (pick(10)) {
+      case 0: case 1: case 2: {
+        const int r = pick(n), c = pick(m);
+        const std::string x = text(r);
+        g.setcell(r, c, x);
+        if (n > 0 && m > 0) t[c][r] = x;
+        break;
+      }
+      case 3: {
+        if (n == 0 || m == 0) break;
+        const int c = pick(m), blk = pick((n + SheetGrid::blockrows - 1) / SheetGrid::blockrows);
+        std::vector<std::string> xs(SheetGrid::blockrows);
+        std::string_view views[SheetGrid::blockrows];
+        const int filled = pick(SheetGrid::blockrows + 1);   // the rows after it stay empty
+        for (int i = 0; i < filled; ++i) xs[i] = text(i);
+        for (int i = 0; i < SheetGrid::blockrows; ++i) views[i] = xs[i];
+        g.setblock(c, blk, views);
+        for (int i = 0; i < SheetGrid::blockrows && blk * SheetGrid::blockrows + i < n; ++i) t[c][blk * SheetGrid::blockrows + i] = xs[i];
+        break;
+      }
+      case 4: {
+        const int newrows = pick(2 * height + 2), newcols = 1 + pick(4);
+        g.resize(newrows, newcols);
+        t.resize(static_cast<std::size_t>(newcols), std::vector<std::string>(static_cast<std::size_t>(n)));
+        for (auto& col : t) col.resize(static_cast<std::size_t>(newrows));
+        break;
+      }
+      case 5: {
+        std::vector<int> order(static_cast<std::size_t>(n));
+        std::iota(order.begin(), order.end(), 0);
+        std::shuffle(order.begin(), order.end(), random);
+        g.permuterows(order);
+        for (auto& col : t) {
+          const std::vector<std::string> old = col;
+          for (int r = 0; r < n; ++r) col[r] = old[order[r]];
+        }
+        break;
+      }
+      case 6: {
+        const int at = pick(n + 1), count = 1 + pick(3);
+        g.insertrows(at, count);
+        for (auto& col : t) col.insert(col.begin() + at, static_cast<std::size_t>(count), std::string());
+        break;
+      }
+      case 7: {
+        if (n == 0) break;
+        const int r = pick(n);
+        g.removerows({r});
+        for (auto& col : t) col.erase(col.begin() + r);
+        break;
+      }
+      case 8: {
+        if (m < 2) break;
+        const int from = pick(m), to = pick(m);
+        g.movecolumn(from, to);
+        std::vector<std::string> col = std::move(t[from]);
+        t.erase(t.begin() + from);
+        t.insert(t.begin() + to, std::move(col));
+        break;
+      }
+      default:
+        if (copies.size() < 4) copies.emplace_back(g, t);
+        else g.clear(), std::for_each(t.begin(), t.end(), [](auto& col) { std::fill(col.begin(), col.end(), std::string()); });
+      }
+      agree(g, t);
+      if (HasFatalFailure()) return;
+    }
+    for (const auto& [copy, table] : copies) agree(copy, table);
+  }
+}
+
+// Rows are moved column piece by column piece on several threads; only the calling thread is asked
+// whether to go on, and a stop at any ask leaves the grid as it was.
+TEST_F(Sheet, RowsMovedOnSeveralThreadsAskOnlyTheCallerAndStopWhole)
+{
+  const int n = 20000;
+  SheetGrid g(n, 6);
+  for (int c = 0; c < 6; ++c)
+    for (int r = 0; r < n; ++r) g.setcell(r, c, std::to_string(r * 7 + c));
+  const SheetGrid before = g;
+  std::vector<int> order(n);
+  for (int r = 0; r < n; ++r) order[r] = (r * 7919) % n;
+  int asks = 0;
+  bool elsewhere = false;
+  const auto caller = std::this_thread::get_id();
+  SheetGrid moved = g;
+  ASSERT_TRUE(moved.permuterows(order, [&](double) {
+    elsewhere |= std::this_thread::get_id() != caller;
+    ++asks;
+    return true;
+  }));
+  EXPECT_FALSE(elsewhere);
+  EXPECT_GT(asks, 0);
+  for (int c = 0; c < 6; ++c)
+    for (int r = 0; r < n; r += 97) ASSERT_EQ(moved.cell(r, c), std::to_string(order[r] * 7 + c));
+  // How often the caller is asked depends on how the threads share the pieces.
+  for (int stop : {0, 1, asks / 2, asks - 1}) {
+    SheetGrid x = g;
+    int k = 0;
+    bool refused = false;
+    const bool done = x.permuterows(order, [&](double) {
+      refused = k++ >= stop;
+      return !refused;
+    });
+    EXPECT_EQ(done, !refused) << stop;
+    if (!done) EXPECT_TRUE(x.samecells(before)) << stop;
+    else EXPECT_EQ(x.cell(5, 2), moved.cell(5, 2)) << stop;
+  }
+  EXPECT_FALSE(g.permuterows(order, [](double) { return false; }));
+  EXPECT_TRUE(g.samecells(before));
 }
 
 TEST(SheetAttributes, ColoursSymbolsAndTypes)
