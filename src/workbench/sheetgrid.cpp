@@ -1,10 +1,8 @@
 #include "workbench/sheetgrid.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <new>
-#include <thread>
 
 #include "numerics/hotloops.h"
 
@@ -225,36 +223,32 @@ bool SheetGrid::permuterows(const std::vector<int>& order, const std::function<b
   allocating();
   auto out = std::make_shared<BlockList>(all().size());
   // Pieces of a column are independent: each reads the old blocks and fills its own slots of
-  // `out`. Only the calling thread asks keepgoing; the others stop at their next piece.
+  // `out`, on several threads. They go in rounds, between which the calling thread asks whether
+  // to go on: so it is asked as often, whatever the threads do.
   constexpr std::size_t piece = 32;   // blocks: a few thousand rows read from anywhere in the column
+  constexpr std::size_t round = 64;   // pieces
   const std::size_t pieces = (nblocks + piece - 1) / piece;
-  const double total = static_cast<double>(cols) * static_cast<double>(pieces);
-  const auto caller = std::this_thread::get_id();
-  std::atomic<bool> stopped{false};
-  std::atomic<std::size_t> done{0};
-  parallelfor(
-      static_cast<int>(static_cast<std::size_t>(cols) * pieces),
-      [&](int k) {
-        if (stopped.load(std::memory_order_relaxed)) return;
-        if (keepgoing && std::this_thread::get_id() == caller && !keepgoing(static_cast<double>(done.load()) / total)) {
-          stopped = true;
-          return;
-        }
-        const int c = static_cast<int>(static_cast<std::size_t>(k) / pieces);
-        const std::size_t first = static_cast<std::size_t>(k) % pieces * piece;
-        std::string_view texts[blockrows];
-        for (std::size_t b = first; b < std::min(first + piece, nblocks); ++b) {
-          for (int i = 0; i < blockrows; ++i) {
-            const int r = static_cast<int>(b) * blockrows + i;
-            texts[i] = r < rows && r < static_cast<int>(order.size()) ? cell(order[static_cast<std::size_t>(r)], c) : std::string_view();
+  const std::size_t total = static_cast<std::size_t>(cols) * pieces;
+  for (std::size_t first = 0; first < total; first += round) {
+    if (keepgoing && !keepgoing(static_cast<double>(first) / static_cast<double>(total))) return false;
+    parallelfor(
+        static_cast<int>(std::min(round, total - first)),
+        [&](int k) {
+          const std::size_t at = first + static_cast<std::size_t>(k);
+          const int c = static_cast<int>(at / pieces);
+          const std::size_t from = at % pieces * piece;
+          std::string_view texts[blockrows];
+          for (std::size_t b = from; b < std::min(from + piece, nblocks); ++b) {
+            for (int i = 0; i < blockrows; ++i) {
+              const int r = static_cast<int>(b) * blockrows + i;
+              texts[i] = r < rows && r < static_cast<int>(order.size()) ? cell(order[static_cast<std::size_t>(r)], c) : std::string_view();
+            }
+            (*out)[static_cast<std::size_t>(c) * nblocks + b] = pack(texts, blockrows);
           }
-          (*out)[static_cast<std::size_t>(c) * nblocks + b] = pack(texts, blockrows);
-        }
-        ++done;
-      },
-      // A cell read from a random row costs a miss of the cache or two.
-      static_cast<double>(piece) * blockrows * 100.0);
-  if (stopped) return false;
+        },
+        // A cell read from a random row costs a miss of the cache or two.
+        static_cast<double>(piece) * blockrows * 100.0);
+  }
   list = std::move(out);
   return true;
 }

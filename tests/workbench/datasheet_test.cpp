@@ -11,6 +11,7 @@
 #include <QBrush>
 #include <QPainter>
 
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "sheettestutil.h"
 #include "workbench/sheetattributes.h"
@@ -417,44 +418,47 @@ TEST_F(Sheet, GridAgreesWithAPlainTableUnderEveryWriter)
 }
 
 // Rows are moved column piece by column piece on several threads; only the calling thread is asked
-// whether to go on, and a stop at any ask leaves the grid as it was.
+// whether to go on, as often whatever the threads do, and a stop at any ask leaves the grid as it
+// was.
 TEST_F(Sheet, RowsMovedOnSeveralThreadsAskOnlyTheCallerAndStopWhole)
 {
-  const int n = 20000;
-  SheetGrid g(n, 6);
-  for (int c = 0; c < 6; ++c)
+  const int n = 8192, m = 70;
+  SheetGrid g(n, m);
+  for (int c = 0; c < m; ++c)
     for (int r = 0; r < n; ++r) g.setcell(r, c, std::to_string(r * 7 + c));
   const SheetGrid before = g;
   std::vector<int> order(n);
   for (int r = 0; r < n; ++r) order[r] = (r * 7919) % n;
-  int asks = 0;
-  bool elsewhere = false;
   const auto caller = std::this_thread::get_id();
+  const auto asks = [&](SheetGrid& x) {
+    int count = 0;
+    bool elsewhere = false;
+    EXPECT_TRUE(x.permuterows(order, [&](double) {
+      elsewhere |= std::this_thread::get_id() != caller;
+      ++count;
+      return true;
+    }));
+    EXPECT_FALSE(elsewhere);
+    return count;
+  };
   SheetGrid moved = g;
-  ASSERT_TRUE(moved.permuterows(order, [&](double) {
-    elsewhere |= std::this_thread::get_id() != caller;
-    ++asks;
-    return true;
-  }));
-  EXPECT_FALSE(elsewhere);
-  EXPECT_GT(asks, 0);
-  for (int c = 0; c < 6; ++c)
+  const int asked = asks(moved);
+  ASSERT_GE(asked, 2) << "asks as it goes";
+  for (int c = 0; c < m; c += 7)
     for (int r = 0; r < n; r += 97) ASSERT_EQ(moved.cell(r, c), std::to_string(order[r] * 7 + c));
-  // How often the caller is asked depends on how the threads share the pieces.
-  for (int stop : {0, 1, asks / 2, asks - 1}) {
-    SheetGrid x = g;
-    int k = 0;
-    bool refused = false;
-    const bool done = x.permuterows(order, [&](double) {
-      refused = k++ >= stop;
-      return !refused;
-    });
-    EXPECT_EQ(done, !refused) << stop;
-    if (!done) EXPECT_TRUE(x.samecells(before)) << stop;
-    else EXPECT_EQ(x.cell(5, 2), moved.cell(5, 2)) << stop;
+  for (int threads : {1, 8}) {
+    setworkerthreads(threads);
+    SheetGrid again = g;
+    EXPECT_EQ(asks(again), asked) << threads << " threads";
+    EXPECT_EQ(again.cell(4000, 33), moved.cell(4000, 33));
+    for (int stop = 0; stop < asked; ++stop) {
+      SheetGrid x = g;
+      int k = 0;
+      EXPECT_FALSE(x.permuterows(order, [&](double) { return k++ < stop; })) << stop;
+      EXPECT_TRUE(x.samecells(before)) << stop;
+    }
   }
-  EXPECT_FALSE(g.permuterows(order, [](double) { return false; }));
-  EXPECT_TRUE(g.samecells(before));
+  setworkerthreads(0);
 }
 
 TEST(SheetAttributes, ColoursSymbolsAndTypes)
