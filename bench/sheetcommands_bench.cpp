@@ -57,4 +57,18 @@ void BM_sort_100000rows(benchmark::State& state)
 }
 BENCHMARK(BM_sort_100000rows)->Unit(benchmark::kMillisecond);
 
+// A transposed tall sheet: a million columns of eight data rows, each column one short block.
+void BM_sort_8rows_1000000cols(benchmark::State& state)
+{
+  SheetGrid g(11, 1000004);
+  for (int c = 4; c < g.colcount(); ++c)
+    for (int r = 3; r < 11; ++r) g.setcell(r, c, formatgeneral(((r * 7919 + c * 31) % 100003) / 7.0, 15, '.'));
+  bool descending = false;
+  for (auto _ : state) {
+    sortsheetrows(g, 4, descending);
+    descending = !descending;
+  }
+}
+BENCHMARK(BM_sort_8rows_1000000cols)->Unit(benchmark::kMillisecond);
+
 } // namespace

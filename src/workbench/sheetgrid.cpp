@@ -226,9 +226,14 @@ bool SheetGrid::permuterows(const std::vector<int>& order, const std::function<b
   // `out`, on several threads. They go in rounds, between which the calling thread asks whether
   // to go on: so it is asked as often, whatever the threads do.
   constexpr std::size_t piece = 32;   // blocks: a few thousand rows read from anywhere in the column
-  constexpr std::size_t round = 64;   // pieces
   const std::size_t pieces = (nblocks + piece - 1) / piece;
   const std::size_t total = static_cast<std::size_t>(cols) * pieces;
+  // A round holds about a million cells, a tenth of a second's work on one thread, also where the
+  // columns are short (a transposed sheet): each round ends by waiting for the slowest thread,
+  // which on a busy machine may sit out milliseconds.
+  const std::size_t blocks = std::max<std::size_t>(1, std::min(piece, nblocks));
+  const std::size_t rowsper = static_cast<std::size_t>(std::clamp(rows, 1, blockrows));
+  const std::size_t round = std::max<std::size_t>(1, (std::size_t{1} << 20) / rowsper / blocks);
   for (std::size_t first = 0; first < total; first += round) {
     if (keepgoing && !keepgoing(static_cast<double>(first) / static_cast<double>(total))) return false;
     parallelfor(
@@ -247,7 +252,7 @@ bool SheetGrid::permuterows(const std::vector<int>& order, const std::function<b
           }
         },
         // A cell read from a random row costs a miss of the cache or two.
-        static_cast<double>(piece) * blockrows * 100.0);
+        static_cast<double>(blocks) * blockrows * 100.0);
   }
   list = std::move(out);
   return true;

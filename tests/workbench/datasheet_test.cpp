@@ -422,7 +422,7 @@ TEST_F(Sheet, GridAgreesWithAPlainTableUnderEveryWriter)
 // was.
 TEST_F(Sheet, RowsMovedOnSeveralThreadsAskOnlyTheCallerAndStopWhole)
 {
-  const int n = 8192, m = 70;
+  const int n = 8192, m = 130;   // two rounds of pieces
   SheetGrid g(n, m);
   for (int c = 0; c < m; ++c)
     for (int r = 0; r < n; ++r) g.setcell(r, c, std::to_string(r * 7 + c));
