@@ -196,8 +196,12 @@ void rowattributes(const DataSheet& sheet, int firstrow, int numrows, QStringLis
                    TarrayCol& colors, const TaskContext* task = nullptr)
 {
   colors.assign(static_cast<std::size_t>(numrows) + 1, 0);
-  names.resize(numrows);
-  symbols.resize(numrows);
+  // Reserved first: a list resized from empty takes the next power of two, up to twice the room.
+  for (QStringList* list : {&names, &symbols}) {
+    list->clear();
+    list->reserve(numrows);
+    list->resize(numrows);
+  }
   QString* const name = names.data();
   QString* const symbolof = symbols.data();
   // A million rows take a while: slices of rows on several threads, each entry written by one.
@@ -796,6 +800,8 @@ void rowattributesof(const Tcolumns& columns, const TarrayI& rows, QStringList& 
 {
   names.clear();
   symbols.clear();
+  names.reserve(highindex(rows));
+  symbols.reserve(highindex(rows));
   colours.assign(rows.empty() ? 1 : rows.size(), 0);
   for (int k = 1; k <= highindex(rows); ++k) {
     const int i = rows[static_cast<std::size_t>(k)] - columns.firstrow + 1;

@@ -433,6 +433,46 @@ TEST_F(Readers, LargeSelectionsReadAlikeOnAnyThreadCount)
   setworkerthreads(0);
 }
 
+// The records of a large selection are held for as long as their window is open: each row-wise
+// list and array holds its own rows and no spare room (a list grown or resized from empty would
+// keep up to twice them), whatever the reader, the row count or the way the rows were picked.
+TEST_F(Readers, RowWiseListsHoldNoSpareRoom)
+{
+  const auto tight = [](const auto& list, const char* what) {
+    EXPECT_EQ(list.capacity(), list.size()) << what << " of " << list.size();
+  };
+  for (const int rows : {1, 3, 1000, 4100, 70000}) {
+    SCOPED_TRACE(rows);
+    initializeGrid(sheet);
+    sheet.setsize(3 + rows, 8);
+    sheet.beginbatch();
+    sheet.setcell(1, B, QStringLiteral("Group"));
+    for (int i = 0; i < rows; ++i) {
+      sheet.setcell(3 + i, 2, i % 3 ? QStringLiteral("Star") : QString());
+      sheet.setcell(3 + i, 3, QStringLiteral("r%1").arg(i));
+      sheet.setcell(3 + i, A, QString::number(i * 0.5));
+      sheet.setcell(3 + i, B, i % 2 ? QStringLiteral("x") : QStringLiteral("y"));
+      sheet.setcell(3 + i, C, QString::number(i % 17));
+    }
+    sheet.endbatch();
+    std::vector<int> picked;
+    for (int i = 0; i < rows; i += 2) picked.push_back(3 + i);
+    for (const SheetSelection& sel : {all(), SheetSelection::rowsof(picked, sheet.colcount())}) {
+      ASSERT_TRUE(readarray(sel).isEmpty());
+      ASSERT_TRUE(readcolumns(sel).isEmpty());
+      tight(arr->arr, "matrix");
+      for (const TarrayD& row : arr->arr) tight(row, "matrix row");
+      for (const QStringList* list : {&arr->rownames, &arr->rowsymbols, &cols->rownames, &cols->rowsymbols})
+        tight(*list, "row attributes");
+      for (const TarrayCol* list : {&arr->rowcolors, &cols->rowcolors}) tight(*list, "row colours");
+      for (const TarrayI* list : {&arr->group1nums, &arr->group2nums, &arr->sheetrows, &cols->group1nums,
+                                  &cols->group2nums, &cols->sheetrows})
+        tight(*list, "row groups");
+      for (const TcolumnP c : cols->columnlist) tight(c->vec, "column");
+    }
+  }
+}
+
 
 // A large selection is read in slices of rows, and of columns when the rows are few: whatever
 // slice meets it first, the bad cell named is the column's topmost, and what the column needs

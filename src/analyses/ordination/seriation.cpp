@@ -107,6 +107,7 @@ bool pass(Matrix& m, bool columns, bool movenames, const std::function<bool(doub
     QStringList& names = columns ? m.colnames : m.rownames;
     applyorder(order, [&] {
       QStringList permuted;
+      permuted.reserve(static_cast<qsizetype>(order.size()));
       for (int k : order) permuted << names.value(k - 1);
       names = permuted;
     });
