@@ -12,6 +12,8 @@
 
 #include <QIODevice>
 
+#include <atomic>
+
 
 #include <cmath>
 #include <cstdio>
@@ -19,6 +21,8 @@
 #include <vector>
 
 namespace {
+
+std::atomic<bool> notetexts{false};
 
 
 QByteArray latin(const QString& s) { return grwin1252(s); }
@@ -119,7 +123,7 @@ bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(do
   const int W = bmp.width(), H = bmp.height();
   GrCanvas canvas(bmp);
   grc->drawntexts.clear();
-  canvas.texts = &grc->drawntexts;
+  if (notetexts.load(std::memory_order_relaxed)) canvas.texts = &grc->drawntexts;
   canvas.setFont(grc->font, grc->fontsize);
   canvas.painter().fillRect(QRect(0, 0, W, H), Qt::white);
   if (W < grminimumwidth || H < grminimumheight) return false;
@@ -383,6 +387,8 @@ QString grcannotdraw(grcontextP grc)
   if (why.isEmpty()) why = axisfault("y", grc->yscalestart, grc->yscaleend, bmp.height() - 2.0 * grtopmargin);
   return why.isEmpty() ? why : QStringLiteral("The graph cannot be drawn: ") + why + QLatin1Char('.');
 }
+
+void grnotedrawntexts(bool on) { notetexts.store(on, std::memory_order_relaxed); }
 
 bool grdraw(grcontextP grc, const std::function<bool(double)>& keepgoing)
 {

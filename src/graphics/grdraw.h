@@ -17,6 +17,11 @@
 // picture unfinished).
 bool grdraw(grcontextP grc, const std::function<bool(double)>& keepgoing = {});
 
+// Whether drawing passes note each text they draw in grcontext::drawntexts (off unless set). Tests
+// check the exports against them; the program keeps none, as a graph labelling every row of a
+// large selection would keep megabytes of them beside its picture.
+void grnotedrawntexts(bool on);
+
 // Why the drawing pass cannot draw the graph ("The graph cannot be drawn: its x axis starts at 5,
 // above its end at 2."), with the program's decimal separator; empty when it can.
 QString grcannotdraw(grcontextP grc);

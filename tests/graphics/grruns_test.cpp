@@ -199,6 +199,25 @@ TEST(GrRuns, SmallGraphsStayObjectsAndLargeOnesBecomeRuns)
   EXPECT_EQ(grobjectcount(*g), 2 * grrunminimum + 2);
 }
 
+// The program keeps no note of the texts it drew (a label per row of a large selection), and
+// draws and exports the same graph without it; the tests turn the notes on.
+TEST(GrRuns, DrawnTextsAreNotedOnlyWhenAsked)
+{
+  Scatter s;
+  s.rows = static_cast<int>(grrunminimum) + 5;
+  const Graph noted = build(s), plain = build(s);
+  const Seen withnotes = look(noted.get());
+  grnotedrawntexts(false);
+  const Seen without = look(plain.get());
+  grnotedrawntexts(true);
+  EXPECT_TRUE(plain->drawntexts.empty());
+  EXPECT_GE(withnotes.texts.size(), static_cast<std::size_t>(s.rows));
+  Seen alike = without;
+  alike.texts = withnotes.texts;
+  alike.boxes = withnotes.boxes;
+  expectsame(withnotes, alike);
+}
+
 TEST(GrRuns, CancelInARunStopsAndLeavesTheGraphWhole)
 {
   ForcedRuns on(1);

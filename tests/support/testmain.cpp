@@ -16,6 +16,7 @@ using TestApplication = QGuiApplication;
 
 #include "ScriptedDialogs.h"
 #include "fileformats/excelfile.h"
+#include "graphics/grdraw.h"
 #include "graphics/grworkbook.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
@@ -38,6 +39,7 @@ int main(int argc, char** argv)
   installDialogs(std::move(impl));
   installLibraryHooks();
   grinstallworkbookpictures();
+  grnotedrawntexts(true);   // the tests compare the screen's texts with the exports'
 #ifdef QARN_WIDGET_TESTS
   installwindowplacement();   // windows open on screen, as in the program
 #endif
