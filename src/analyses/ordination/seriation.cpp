@@ -105,11 +105,31 @@ bool pass(Matrix& m, bool columns, bool movenames, const std::function<bool(doub
   }
   if (movenames) {
     QStringList& names = columns ? m.colnames : m.rownames;
+    // In place along the cycles of the order, as the rows: a copy of a million names is tens of
+    // megabytes beside the matrix.
     applyorder(order, [&] {
-      QStringList permuted;
-      permuted.reserve(static_cast<qsizetype>(order.size()));
-      for (int k : order) permuted << names.value(k - 1);
-      names = permuted;
+      // One name a line, an empty one for a line without.
+      if (names.size() != lines) {
+        names.reserve(lines);
+        names.resize(lines);
+      }
+      const auto name = [&](int l) -> QString& { return names[l - 1]; };
+      std::vector<bool> placed(static_cast<std::size_t>(lines) + 1, false);
+      for (int start = 1; start <= lines; ++start) {
+        if (placed[static_cast<std::size_t>(start)]) continue;
+        QString first = std::move(name(start));
+        int l = start;
+        for (;;) {
+          placed[static_cast<std::size_t>(l)] = true;
+          const int f = from(l);
+          if (f == start) {
+            name(l) = std::move(first);
+            break;
+          }
+          name(l) = std::move(name(f));
+          l = f;
+        }
+      }
     });
   }
   return changed;
@@ -189,7 +209,7 @@ Result compute(Matrix input, bool unconstrained, const std::function<bool(double
   reorder(r.ordered, unconstrained, true, going);
   if (r.stopped) return r;
   const int M = r.ordered.M, N = r.ordered.N;
-  r.serdata = newimatrix(M, N);
+  r.serdata = WholeNumbers(M, N);
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= N; ++j) r.serdata[i][j] = static_cast<int>(std::trunc(r.ordered.data[i][j]));
   r.dcrit = criterion(r.ordered);

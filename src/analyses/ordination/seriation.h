@@ -33,9 +33,19 @@ double criterion(const Matrix& m);
 // answers false.
 bool randomdata(Matrix& m, const std::function<bool()>& keepgoing = {});
 
+// Whole numbers [1..M][1..N] in one block, row after row: m[i][j].
+struct WholeNumbers {
+  int N = 0;
+  std::vector<int> values;  // (i, j) at (i - 1) * N + j; entry 0 unused
+  WholeNumbers() = default;
+  WholeNumbers(int M, int N) : N(N), values(static_cast<std::size_t>(M) * static_cast<std::size_t>(N) + 1, 0) {}
+  int* operator[](int i) { return values.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(N); }
+  const int* operator[](int i) const { return values.data() + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(N); }
+};
+
 struct Result {
   Matrix ordered;           // the reordered matrix's size and names (its values are serdata)
-  TarrayII serdata;         // [1..M][1..N] its values truncated to whole numbers
+  WholeNumbers serdata;     // its values truncated to whole numbers
   double dcrit = 0;
   bool montecarlo = false;  // constrained: the comparison with randomised matrices was made
   double mean = 0, sd = 0, z = 0, p = 0;

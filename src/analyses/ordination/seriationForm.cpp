@@ -82,7 +82,7 @@ TseriationForm::TseriationForm(QWidget* owner) : AnalysisForm(owner)
   // A presence of at least 1 is a black square inside the cell's grid lines; fractions stay white.
   seriGrid->setCellPainter([this](QPainter* p, const QRect& rect, int r, int c) {
     if (!havecomputed || r < 1 || c < 1 || r > res->ordered.M || c > res->ordered.N) return false;
-    const bool presence = res->serdata[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] >= 1;
+    const bool presence = res->serdata[r][c] >= 1;
     p->fillRect(rect.adjusted(1, 1, -1, -1), presence ? QColor(0xFF000000u) : QColor(0xFFFFFFFFu));
     return true;
   });
@@ -175,7 +175,7 @@ bool TseriationForm::start(const Tmyarray* held, std::shared_ptr<const std::vect
       // cell would be most of the memory of thousands of rows.
       grid->setTexts(1, 0, M, N + 1, [r](int i, int j, char) {
         if (j == 0) return r->ordered.rownames.value(i);
-        return QString::number(r->serdata[static_cast<std::size_t>(i) + 1][static_cast<std::size_t>(j)]);
+        return QString::number(r->serdata[i + 1][j]);
       });
     }
     if (context.cancelled()) return {};

@@ -64,6 +64,46 @@ TEST(Seriation, OrderAndCriterion)
   EXPECT_EQ(r.serdata[2][4], 1);
 }
 
+// Names move with their rows and columns through passes whose orders have long cycles; a list
+// shorter than the lines gives the lines without a name an empty one, and the caller's list, which
+// the matrix shares, stays as it was.
+TEST(Seriation, NamesMoveWithTheirLines)
+{
+  std::vector<std::vector<double>> rows;
+  for (int i = 0; i < 60; ++i) {
+    std::vector<double> row(25, 0);
+    for (int j = 0; j < 25; ++j) row[static_cast<std::size_t>(j)] = (i * 7 + j * 11) % 13 < 4 ? 1 : 0;
+    rows.push_back(row);
+  }
+  for (const bool unconstrained : {false, true})
+    for (const int named : {60, 45}) {
+      SCOPED_TRACE(testing::Message() << unconstrained << " " << named);
+      seriation::Matrix m = matrix(rows);
+      m.rownames = m.rownames.mid(0, named);
+      const QStringList given = m.rownames, givencols = m.colnames;
+      const seriation::Matrix input = m;
+      const seriation::Result r = seriation::compute(std::move(m), unconstrained);
+      EXPECT_EQ(input.rownames, given);
+      ASSERT_EQ(r.ordered.rownames.size(), 60);
+      ASSERT_EQ(r.ordered.colnames.size(), 25);
+      QStringList sorted = r.ordered.rownames;
+      sorted.sort();
+      QStringList expected = given;
+      for (int k = named; k < 60; ++k) expected << QString();
+      expected.sort();
+      EXPECT_EQ(sorted, expected);
+      for (int i = 1; i <= 60; ++i)
+        for (int j = 1; j <= 25; ++j) {
+          const QString rn = r.ordered.rownames[i - 1], cn = r.ordered.colnames[j - 1];
+          const int c = givencols.indexOf(cn) + 1;
+          ASSERT_GE(c, 1);
+          if (rn.isEmpty()) continue;
+          const int from = given.indexOf(rn) + 1;
+          ASSERT_EQ(r.serdata[i][j], static_cast<int>(input.data[from][c])) << rn.toStdString() << " " << cn.toStdString();
+        }
+    }
+}
+
 TEST(Seriation, ConstrainedCriterionIgnoresRowOrder)
 {
   const seriation::Matrix a = matrix({{1, 0, 1, 1, 0}, {0, 1, 1, 0, 0}, {1, 1, 0, 0, 1}, {0, 0, 1, 1, 1}});
