@@ -13,8 +13,6 @@
 #include <QIODevice>
 
 #include <atomic>
-
-
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -23,7 +21,6 @@
 namespace {
 
 std::atomic<bool> notetexts{false};
-
 
 QByteArray latin(const QString& s) { return grwin1252(s); }
 
