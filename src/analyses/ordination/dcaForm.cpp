@@ -297,6 +297,13 @@ void TdetrendForm::scatter(grcontextP grc, const decorana::Result& res, const Tm
     rows.group1nums.push_back(0);
     rows.group1names = shown.group1names;
     rows.numgroups1 = shown.numgroups1;
+    // The names stay with the graph's labels: reserved, as a grown list keeps up to twice them.
+    const auto kept = static_cast<std::size_t>(std::count(res.hasrow.begin() + (res.hasrow.empty() ? 0 : 1), res.hasrow.end(), true));
+    rows.rownames.reserve(static_cast<qsizetype>(kept));
+    rows.rowsymbols.reserve(static_cast<qsizetype>(kept));
+    for (auto* v : {&x, &y}) v->reserve(kept + 1);
+    rows.rowcolors.reserve(kept + 1);
+    rows.group1nums.reserve(kept + 1);
     for (std::size_t i = 1; i < res.hasrow.size(); ++i) {
       if (!res.hasrow[i]) continue;
       const int r = static_cast<int>(i);
