@@ -192,6 +192,45 @@ void datarows(const DataSheet& sheet, const SheetSelection& sel, int& from, int&
   to = std::min(sel.bottom, sheet.rowcount() - 1);
 }
 
+// The names of sheet rows from..to into name[0..], as one string of them all that each name
+// shares: a string of its own would take a block of the heap for each row, three times the room
+// of a short name. Each name is followed by a '\0' of the shared string, as a string of its own
+// ends. A name that reads differently alone (a byte order mark at its start, bytes that are no
+// UTF-8, a '\0' inside) and an empty one are strings of their own, as the sheet gives them.
+void sharednames(const DataSheet& sheet, int from, int to, QString* name)
+{
+  static constexpr std::string_view bom = "\xEF\xBB\xBF";
+  const auto alone = [](std::string_view v) {
+    if (v.empty() || v.find('\0') != std::string_view::npos) return true;
+    const bool ascii = std::all_of(v.begin(), v.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
+    return !ascii && (v.substr(0, 3) == bom || !QByteArrayView(v.data(), static_cast<qsizetype>(v.size())).isValidUtf8());
+  };
+  std::string joined;
+  for (int r = from; r <= to; ++r)
+    if (const std::string_view v = sheet.cellview(r, 3); !alone(v)) {
+      joined.append(v);
+      joined.push_back('\0');
+    }
+  QString all = QString::fromUtf8(joined.data(), static_cast<qsizetype>(joined.size()));
+  const char16_t* const text = reinterpret_cast<const char16_t*>(all.constData());
+  qsizetype at = 0;
+  for (int r = from; r <= to; ++r, ++name) {
+    const char16_t* const stop = alone(sheet.cellview(r, 3)) || at >= all.size()
+                                     ? nullptr
+                                     : std::char_traits<char16_t>::find(text + at, static_cast<std::size_t>(all.size() - at), u'\0');
+    if (!stop) {
+      *name = sheet.cell(r, 3);
+      continue;
+    }
+    const qsizetype end = stop - text;
+    QString::DataPointer piece = all.data_ptr();
+    piece.setBegin(piece.data() + at);
+    piece.size = end - at;
+    *name = QString(std::move(piece));
+    at = end + 1;
+  }
+}
+
 void rowattributes(const DataSheet& sheet, int firstrow, int numrows, QStringList& names, QStringList& symbols,
                    TarrayCol& colors, const TaskContext* task = nullptr)
 {
@@ -216,9 +255,9 @@ void rowattributes(const DataSheet& sheet, int firstrow, int numrows, QStringLis
         std::string lastsymbol, lastcolor;
         QString symbol;
         TAlphaColor color = 0;
+        sharednames(sheet, firstrow + i0 - 1, firstrow + i1 - 1, name + (i0 - 1));
         for (int i = i0; i <= i1; ++i) {
           const int r = firstrow + i - 1;
-          name[i - 1] = sheet.cell(r, 3);
           const std::string_view s = sheet.cellview(r, 2);
           if (i == i0 || s != lastsymbol) {
             symbol = validsymbol(sheet.cell(r, 2));

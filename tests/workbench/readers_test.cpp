@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ScriptedDialogs.h"
 #include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "sheettestutil.h"
 #include "workbench/readers.h"
 #include "workbench/selection.h"
+#include "workbench/sheetgrid.h"
 
 namespace {
 
@@ -473,6 +477,67 @@ TEST_F(Readers, RowWiseListsHoldNoSpareRoom)
   }
 }
 
+
+// Row names share one string per slice of rows rather than a heap block each, yet every name reads
+// as the sheet gives it, whatever bytes its cell holds (a name that would read differently inside
+// the shared string stands alone), ends in a '\0', and is changed alone.
+TEST_F(Readers, RowNamesReadAsTheSheetGivesThem)
+{
+  using namespace std::string_literals;
+  const std::vector<std::string> shapes = {
+      "r1", "", "x", "\xC3\x85lesund", "\xF0\x9F\xA6\x95 dino", "\xEF\xBB\xBF" "bom", "a\xEF\xBB\xBF", "\xC3", "ab\xE2\x82",
+      "\x80x", "\xED\xA0\x80", "a\0b"s, "\0"s, std::string(300, 'w'), "?", " spaced ", "tab\there",
+  };
+  for (const int rows : {1, 17, 40000}) {
+    SCOPED_TRACE(rows);
+    SheetGrid g(3 + rows, 6);
+    g.setcell(2, A, "A");
+    for (int i = 0; i < rows; ++i) {
+      // Every shape beside every other, and runs of plain names between them.
+      const std::size_t k = static_cast<std::size_t>(i) % (2 * shapes.size());
+      g.setcell(3 + i, 3, k < shapes.size() ? shapes[k] : "n" + std::to_string(i));
+      g.setcell(3 + i, A, std::to_string(i));
+    }
+    sheet.setgrid(std::move(g));
+    for (const int threads : {1, 8}) {
+      setworkerthreads(threads);
+      ASSERT_TRUE(readarray(all()).isEmpty());
+      ASSERT_TRUE(readcolumns(all()).isEmpty());
+      for (const QStringList* names : {&arr->rownames, &cols->rownames}) {
+        ASSERT_EQ(names->size(), rows);
+        int shared = 0;
+        for (int i = 0; i < rows; ++i) {
+          const QString& name = (*names)[i];
+          const QString want = sheet.cell(3 + i, 3);
+          ASSERT_EQ(name, want) << "row " << i;
+          ASSERT_EQ(name.isNull(), want.isNull()) << "row " << i;
+          ASSERT_EQ(name.utf16()[name.size()], 0) << "row " << i;
+          // Two plain names in a row lie one after the other in one string.
+          if (i > 0 && !name.isEmpty() && !(*names)[i - 1].isEmpty() &&
+              (*names)[i - 1].constData() + (*names)[i - 1].size() + 1 == name.constData())
+            ++shared;
+        }
+        if (rows > 1000) {
+          EXPECT_GT(shared, rows / 3);
+        }
+      }
+    }
+    setworkerthreads(0);
+    // A name changed, or kept after its record is freed, is a string of its own.
+    if (rows < 17) continue;
+    QString kept = arr->rownames[0], changed = arr->rownames[0];
+    const QString next = arr->rownames[1];
+    changed.append(QStringLiteral("zz"));
+    changed[0] = QLatin1Char('Q');
+    EXPECT_EQ(arr->rownames[0], QStringLiteral("r1"));
+    EXPECT_EQ(arr->rownames[1], next);
+    EXPECT_EQ(changed, QStringLiteral("Q1zz"));
+    freearray(arr);
+    freecolumns(cols);
+    kept.append(QStringLiteral("yy"));
+    EXPECT_EQ(kept, QStringLiteral("r1yy"));
+  }
+}
 
 // A large selection is read in slices of rows, and of columns when the rows are few: whatever
 // slice meets it first, the bad cell named is the column's topmost, and what the column needs
