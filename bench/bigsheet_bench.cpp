@@ -115,7 +115,22 @@ struct Run {
   long long passes = 0;   // graphs drawn on the UI thread
 };
 
-// Runs `start` (a click) and handles events until `busy` answers false.
+// Handles the events left queued, and those they queue in turn (the sheet's panes take up a large
+// sheet's rows a header an event later): the longest in milliseconds.
+qint64 settle()
+{
+  qint64 longest = 0;
+  QElapsedTimer e;
+  for (int round = 0; round < 10; ++round) {
+    e.start();
+    QApplication::processEvents();
+    longest = std::max(longest, e.elapsed());
+  }
+  return longest;
+}
+
+// Runs `start` (a click) and handles events until `busy` answers false, then those it left queued:
+// what a command leaves for later is its own.
 Run timed(const std::function<void()>& start, const std::function<bool()>& busy)
 {
   returnfreememory();
@@ -133,6 +148,7 @@ Run timed(const std::function<void()>& start, const std::function<bool()>& busy)
     QApplication::processEvents(QEventLoop::AllEvents, 10);
     hold = std::max(hold, e.elapsed());
   }
+  hold = std::max(hold, settle());
   Run run;
   run.hold = hold / 1000.0;
   run.seconds = all.elapsed() / 1000.0;
@@ -422,6 +438,8 @@ int fillmembersheet(TmainForm& m, Layout layout, int rows)
   }
   m.sheet.setgrid(g);
   m.selectrange(3, 4, rows + 2, cols + 3);
+  // The sheet's own work on its new rows is done before a window is timed.
+  settle();
   return cols;
 }
 
