@@ -7,8 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "numerics/types.h"
@@ -37,39 +39,62 @@ enum class TStrokeDash : std::uint8_t { Solid = 0, Dash, Dot, DashDot, DashDotDo
 
 // A field most objects leave empty (point lists, a matrix, an image): held apart and made on
 // first write, so that the plain marks and labels of a graph of a million rows stay small. It
-// reads as the value it holds (an empty one when none was made).
+// reads as the value it holds (an empty one when none was made). Copies share the value until one
+// of them is written (a graph copied to be drawn or kept, a run of labels at its markers' anchors):
+// a writer asks for it with mut(), which copies a shared value first. There is no writing
+// operator[], as a read through it would copy.
 template <class T>
 class grlazy {
 public:
   grlazy() = default;
-  grlazy(const grlazy& o) : p(o.p ? std::make_unique<T>(*o.p) : nullptr) {}
-  grlazy(grlazy&&) noexcept = default;
-  grlazy& operator=(const grlazy& o)
+  grlazy(const grlazy& o) noexcept : b(o.b)
   {
-    if (this != &o) p = o.p ? std::make_unique<T>(*o.p) : nullptr;
+    if (b) b->refs.fetch_add(1, std::memory_order_relaxed);
+  }
+  grlazy(grlazy&& o) noexcept : b(std::exchange(o.b, nullptr)) {}
+  grlazy& operator=(const grlazy& o) noexcept
+  {
+    grlazy held(o);
+    std::swap(b, held.b);
     return *this;
   }
-  grlazy& operator=(grlazy&&) noexcept = default;
+  grlazy& operator=(grlazy&& o) noexcept
+  {
+    grlazy held(std::move(o));
+    std::swap(b, held.b);
+    return *this;
+  }
   grlazy& operator=(T v)
   {
-    mut() = std::move(v);
+    grlazy held;
+    held.b = new Block(std::move(v));
+    std::swap(b, held.b);
     return *this;
   }
+  ~grlazy() { release(); }
 
-  const T& get() const { return p ? *p : none(); }
+  const T& get() const { return b ? b->value : none(); }
   T& mut()
   {
-    if (!p) p = std::make_unique<T>();
-    return *p;
+    // Read with acquire: a value written in place comes after the reads of a holder that let go
+    // on another thread.
+    if (!b) {
+      b = new Block();
+    } else if (b->refs.load(std::memory_order_acquire) != 1) {
+      Block* own = new Block(std::as_const(b->value));
+      release();
+      b = own;
+    }
+    return b->value;
   }
-  // Reading never makes the value; a writer asks for it with mut().
   operator const T&() const { return get(); }
+  // The two hold one value, not copies of it.
+  bool shares(const grlazy& o) const { return b && b == o.b; }
 
   // The reading and growing calls of a list, as on the value itself.
   auto size() const { return get().size(); }
   bool empty() const { return get().empty(); }
   decltype(auto) operator[](std::size_t i) const { return get()[i]; }
-  decltype(auto) operator[](std::size_t i) { return mut()[i]; }
   decltype(auto) front() const { return get().front(); }
   decltype(auto) back() const { return get().back(); }
   auto data() const { return get().data(); }
@@ -84,12 +109,24 @@ public:
   friend bool operator==(const grlazy& a, const T& b) { return a.get() == b; }
 
 private:
+  // The value and its holders, one pointer in the object (a mark of a large graph stays small).
+  struct Block {
+    std::atomic<long> refs{1};
+    T value;
+    Block() = default;
+    explicit Block(T v) : value(std::move(v)) {}
+  };
+  void release() noexcept
+  {
+    if (b && b->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete b;
+    b = nullptr;
+  }
   static const T& none()
   {
     static const T empty;
     return empty;
   }
-  std::unique_ptr<T> p;
+  Block* b = nullptr;
 };
 
 // The members of a Run object: the marks of one adder (a scatter's markers, or their row

@@ -126,6 +126,19 @@ void addlabelrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_t
   r.texts = names;
   r.first = offset;
   r.rows = std::move(rows);
+  // Row labels mostly stand at the anchors of the markers added just before them: one list for
+  // both (a million rows' anchors are 16 MB).
+  const auto& objects = grc->grobjects;
+  for (auto k = objects.size() - 1; k-- > 0;) {
+    const grobject& m = *objects[k];
+    if (m.otyp != otype::Run || m.run.get().kind == otype::Txt) continue;
+    if (m.pointlistx.get() == px && m.pointlisty.get() == py) {
+      o.pointlistx = m.pointlistx;
+      o.pointlisty = m.pointlisty;
+      return;
+    }
+    break;
+  }
   o.pointlistx = std::move(px);
   o.pointlisty = std::move(py);
 }

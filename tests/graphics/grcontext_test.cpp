@@ -122,7 +122,8 @@ TEST(GrContext, CloneAndMergeCopyWhatTheyShould)
   b.bitmap.mut().fill(Qt::blue);
   EXPECT_EQ(c->grobjects[1]->bitmap.get().pixel(0, 0), QColor(Qt::red).rgb());
   // So are its point lists; an object without them gets none.
-  p.pointlistx[1] = 7;
+  EXPECT_TRUE(cp.pointlistx.shares(p.pointlistx));
+  p.pointlistx.mut()[1] = 7;
   p.pointlistx.push_back(2);
   EXPECT_EQ(cp.pointlistx, (std::vector<double>{0, 1, 1}));
   EXPECT_TRUE(c->grobjects[1]->pointlistx.empty() && c->grobjects[1]->matrix.empty());

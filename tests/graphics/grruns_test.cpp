@@ -218,6 +218,30 @@ TEST(GrRuns, DrawnTextsAreNotedOnlyWhenAsked)
   expectsame(withnotes, alike);
 }
 
+// A scatter's labels stand at its markers' anchors, held once (a million rows' anchors are 16 MB);
+// a write to either list leaves the other as it was. Where some rows have no marker (a symbol name
+// that is none), the labels keep anchors of their own.
+TEST(GrRuns, LabelsShareTheMarkersAnchors)
+{
+  for (const bool mixed : {false, true}) {
+    SCOPED_TRACE(mixed);
+    Scatter s;
+    s.mixed = mixed;
+    s.missingrow = 4;
+    s.rows = static_cast<int>(grrunminimum) + 3;
+    const Graph g = build(s);
+    const grobject &markers = *g->grobjects[0], &labels = *g->grobjects[1];
+    ASSERT_EQ(labels.run.get().kind, otype::Txt);
+    EXPECT_EQ(labels.pointlistx.shares(markers.pointlistx), !mixed);
+    EXPECT_EQ(labels.pointlisty.shares(markers.pointlisty), !mixed);
+    if (mixed) continue;
+    const std::vector<double> anchors = labels.pointlistx.get();
+    g->grobjects[0]->pointlistx.mut()[0] += 1;
+    EXPECT_EQ(labels.pointlistx.get(), anchors);
+    EXPECT_NE(markers.pointlistx.get(), anchors);
+  }
+}
+
 TEST(GrRuns, CancelInARunStopsAndLeavesTheGraphWhole)
 {
   ForcedRuns on(1);
