@@ -7,7 +7,9 @@
 #include <QThread>
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "numerics/hooks.h"
 #include "numerics/hotloops.h"
@@ -192,42 +194,52 @@ void datarows(const DataSheet& sheet, const SheetSelection& sel, int& from, int&
   to = std::min(sel.bottom, sheet.rowcount() - 1);
 }
 
-// The names of sheet rows from..to into name[0..], as one string of them all that each name
-// shares: a string of its own would take a block of the heap for each row, three times the room
-// of a short name. Each name is followed by a '\0' of the shared string, as a string of its own
-// ends. A name that reads differently alone (a byte order mark at its start, bytes that are no
-// UTF-8, a '\0' inside) and an empty one are strings of their own, as the sheet gives them.
+// The names of sheet rows from..to into name[0..], as pieces of one string that each shares: a
+// string of its own would take a block of the heap for each row, three times the room of a short
+// name. Each piece is followed by a '\0' of the shared string, as a string of its own ends. A
+// name that reads differently alone (a byte order mark at its start, bytes that are no UTF-8, a
+// '\0' inside) and an empty one are strings of their own, as the sheet gives them.
 void sharednames(const DataSheet& sheet, int from, int to, QString* name)
 {
   static constexpr std::string_view bom = "\xEF\xBB\xBF";
-  const auto alone = [](std::string_view v) {
-    if (v.empty() || v.find('\0') != std::string_view::npos) return true;
-    const bool ascii = std::all_of(v.begin(), v.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x80; });
-    return !ascii && (v.substr(0, 3) == bom || !QByteArrayView(v.data(), static_cast<qsizetype>(v.size())).isValidUtf8());
-  };
-  std::string joined;
-  for (int r = from; r <= to; ++r)
-    if (const std::string_view v = sheet.cellview(r, 3); !alone(v)) {
-      joined.append(v);
-      joined.push_back('\0');
-    }
-  QString all = QString::fromUtf8(joined.data(), static_cast<qsizetype>(joined.size()));
-  const char16_t* const text = reinterpret_cast<const char16_t*>(all.constData());
+  enum Kind : std::uint8_t { Ascii, Utf8, Alone };
+  std::vector<Kind> kind(static_cast<std::size_t>(to - from + 1));
+  qsizetype room = 0;
+  for (int r = from; r <= to; ++r) {
+    const std::string_view v = sheet.cellview(r, 3);
+    Kind& k = kind[static_cast<std::size_t>(r - from)];
+    if (v.empty()) k = Alone;
+    else if (std::all_of(v.begin(), v.end(), [](char ch) { return static_cast<unsigned char>(ch) - 1u < 0x7Fu; })) k = Ascii;
+    else if (v.find('\0') != std::string_view::npos || v.substr(0, 3) == bom) k = Alone;
+    else k = QByteArrayView(v.data(), static_cast<qsizetype>(v.size())).isValidUtf8() ? Utf8 : Alone;
+    // A UTF-8 name takes no more UTF-16 units than it has bytes.
+    if (k != Alone) room += static_cast<qsizetype>(v.size()) + 1;
+  }
+  // Written through its own pointer while pieces share it, never through a call that would copy.
+  QString all(room, Qt::Uninitialized);
+  char16_t* const text = reinterpret_cast<char16_t*>(all.data());
   qsizetype at = 0;
   for (int r = from; r <= to; ++r, ++name) {
-    const char16_t* const stop = alone(sheet.cellview(r, 3)) || at >= all.size()
-                                     ? nullptr
-                                     : std::char_traits<char16_t>::find(text + at, static_cast<std::size_t>(all.size() - at), u'\0');
-    if (!stop) {
+    const Kind k = kind[static_cast<std::size_t>(r - from)];
+    if (k == Alone) {
       *name = sheet.cell(r, 3);
       continue;
     }
-    const qsizetype end = stop - text;
+    const std::string_view v = sheet.cellview(r, 3);
+    const qsizetype begin = at;
+    if (k == Ascii) {
+      for (const char ch : v) text[at++] = static_cast<char16_t>(ch);
+    } else {
+      const QString decoded = QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+      std::copy(decoded.utf16(), decoded.utf16() + decoded.size(), text + at);
+      at += decoded.size();
+    }
+    text[at] = u'\0';
     QString::DataPointer piece = all.data_ptr();
-    piece.setBegin(piece.data() + at);
-    piece.size = end - at;
+    piece.setBegin(piece.data() + begin);
+    piece.size = at - begin;
     *name = QString(std::move(piece));
-    at = end + 1;
+    ++at;
   }
 }
 
