@@ -196,24 +196,20 @@ void datarows(const DataSheet& sheet, const SheetSelection& sel, int& from, int&
 
 // The names of sheet rows from..to into name[0..], as pieces of one string that each shares: a
 // string of its own would take a block of the heap for each row, three times the room of a short
-// name. Each piece is followed by a '\0' of the shared string, as a string of its own ends. A
-// name that reads differently alone (a byte order mark at its start, bytes that are no UTF-8, a
-// '\0' inside) and an empty one are strings of their own, as the sheet gives them.
+// name. Each piece is followed by a '\0' of the shared string, as a string of its own ends, and
+// holds what DataSheet::cell gives. An empty name is the null string the sheet gives.
 void sharednames(const DataSheet& sheet, int from, int to, QString* name)
 {
-  static constexpr std::string_view bom = "\xEF\xBB\xBF";
-  enum Kind : std::uint8_t { Ascii, Utf8, Alone };
+  enum Kind : std::uint8_t { Empty, Ascii, Other };
   std::vector<Kind> kind(static_cast<std::size_t>(to - from + 1));
   qsizetype room = 0;
   for (int r = from; r <= to; ++r) {
     const std::string_view v = sheet.cellview(r, 3);
     Kind& k = kind[static_cast<std::size_t>(r - from)];
-    if (v.empty()) k = Alone;
-    else if (std::all_of(v.begin(), v.end(), [](char ch) { return static_cast<unsigned char>(ch) - 1u < 0x7Fu; })) k = Ascii;
-    else if (v.find('\0') != std::string_view::npos || v.substr(0, 3) == bom) k = Alone;
-    else k = QByteArrayView(v.data(), static_cast<qsizetype>(v.size())).isValidUtf8() ? Utf8 : Alone;
-    // A UTF-8 name takes no more UTF-16 units than it has bytes.
-    if (k != Alone) room += static_cast<qsizetype>(v.size()) + 1;
+    if (v.empty()) k = Empty;
+    else k = std::all_of(v.begin(), v.end(), [](char ch) { return static_cast<unsigned char>(ch) - 1u < 0x7Fu; }) ? Ascii : Other;
+    // Decoded, a name takes no more UTF-16 units than it has bytes.
+    if (k != Empty) room += static_cast<qsizetype>(v.size()) + 1;
   }
   // Written through its own pointer while pieces share it, never through a call that would copy.
   QString all(room, Qt::Uninitialized);
@@ -221,7 +217,7 @@ void sharednames(const DataSheet& sheet, int from, int to, QString* name)
   qsizetype at = 0;
   for (int r = from; r <= to; ++r, ++name) {
     const Kind k = kind[static_cast<std::size_t>(r - from)];
-    if (k == Alone) {
+    if (k == Empty) {
       *name = sheet.cell(r, 3);
       continue;
     }
@@ -230,7 +226,11 @@ void sharednames(const DataSheet& sheet, int from, int to, QString* name)
     if (k == Ascii) {
       for (const char ch : v) text[at++] = static_cast<char16_t>(ch);
     } else {
-      const QString decoded = QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+      QString decoded = QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size()));
+      if (decoded.size() > static_cast<qsizetype>(v.size())) {
+        *name = std::move(decoded);
+        continue;
+      }
       std::copy(decoded.utf16(), decoded.utf16() + decoded.size(), text + at);
       at += decoded.size();
     }

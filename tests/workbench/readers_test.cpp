@@ -486,7 +486,8 @@ TEST_F(Readers, RowNamesReadAsTheSheetGivesThem)
   using namespace std::string_literals;
   const std::vector<std::string> shapes = {
       "r1", "", "x", "\xC3\x85lesund", "\xF0\x9F\xA6\x95 dino", "\xEF\xBB\xBF" "bom", "a\xEF\xBB\xBF", "\xC3", "ab\xE2\x82",
-      "\x80x", "\xED\xA0\x80", "a\0b"s, "\0"s, std::string(300, 'w'), "?", " spaced ", "tab\there",
+      "\x80x", "\xED\xA0\x80", "a\0b"s, "\0"s, std::string(300, 'w'), "?", " spaced ", "tab\there", "\xEF\xBB\xBF",
+      "\xFF\xFE\xC0\x80\xF8\x88\x80\x80\x80",
   };
   for (const int rows : {1, 17, 40000}) {
     SCOPED_TRACE(rows);
