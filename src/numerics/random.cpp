@@ -570,3 +570,4 @@ void seedPlatformRandom(std::uint32_t seed)
 
 void shuffle(TarrayD& a, int n, RandomStream stream) { fisherYates(a, n, stream); }
 void shuffle(TarrayI& a, int n, RandomStream stream) { fisherYates(a, n, stream); }
+void shuffle(double* a, int n, RandomStream stream) { fisherYates(a, n, stream); }

@@ -223,3 +223,4 @@ enum class RandomStream { Library, Platform };
 // A full Fisher-Yates shuffle of a[1..n], drawing from the named stream.
 void shuffle(TarrayD& a, int n, RandomStream stream);
 void shuffle(TarrayI& a, int n, RandomStream stream);
+void shuffle(double* a, int n, RandomStream stream);

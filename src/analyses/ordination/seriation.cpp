@@ -75,30 +75,31 @@ bool pass(Matrix& m, bool columns, bool movenames, const std::function<bool(doub
         break;
       }
   }
-  // The lines move without a copy of the matrix: rows as whole rows in place, columns through one
-  // row's buffer.
-  if (columns) {
+  // The lines move without a copy of the matrix, through one line's buffer. Unchanged, every line
+  // already holds the values of the line it would take.
+  if (changed && columns) {
     TarrayD buffer = newvector(lines);
     for (int p = 1; p <= across; ++p) {
-      TarrayD& row = m.data[static_cast<std::size_t>(p)];
-      for (int l = 1; l <= lines; ++l) buffer[static_cast<std::size_t>(l)] = row[static_cast<std::size_t>(from(l))];
-      std::copy(buffer.begin() + 1, buffer.end(), row.begin() + 1);
+      double* row = m.data[p];
+      for (int l = 1; l <= lines; ++l) buffer[static_cast<std::size_t>(l)] = row[from(l)];
+      std::copy(buffer.begin() + 1, buffer.end(), row + 1);
     }
-  } else {
+  } else if (changed) {
     // Row l takes row from(l): each cycle of the order moves its rows along it, one held aside.
     std::vector<bool> placed(static_cast<std::size_t>(lines) + 1, false);
+    std::vector<double> first(static_cast<std::size_t>(across));
     for (int start = 1; start <= lines; ++start) {
-      if (placed[static_cast<std::size_t>(start)]) continue;
-      TarrayD first = std::move(m.data[static_cast<std::size_t>(start)]);
+      if (placed[static_cast<std::size_t>(start)] || from(start) == start) continue;
+      std::copy_n(m.data[start] + 1, across, first.data());
       int l = start;
       for (;;) {
         placed[static_cast<std::size_t>(l)] = true;
         const int f = from(l);
         if (f == start) {
-          m.data[static_cast<std::size_t>(l)] = std::move(first);
+          std::copy_n(first.data(), across, m.data[l] + 1);
           break;
         }
-        m.data[static_cast<std::size_t>(l)] = std::move(m.data[static_cast<std::size_t>(f)]);
+        std::copy_n(m.data[f] + 1, across, m.data[l] + 1);
         l = f;
       }
     }
@@ -219,7 +220,7 @@ Result compute(Matrix input, bool unconstrained, const std::function<bool(double
   work.M = M;
   work.N = N;
   work.data = std::move(r.ordered.data);
-  r.ordered.data = TarrayDD();
+  r.ordered.data = RowMatrix();
   if (unconstrained) return r;
   r.montecarlo = true;
   share = 1;

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <functional>
 
+#include "numerics/rowmatrix.h"
 #include "numerics/types.h"
 
 namespace seriation {
@@ -14,7 +15,7 @@ namespace seriation {
 // A value above 0 is a presence.
 struct Matrix {
   int M = 0, N = 0;
-  TarrayDD data;            // [1..M][1..N]
+  RowMatrix data;           // [1..M][1..N]
   QStringList rownames, colnames;
 };
 

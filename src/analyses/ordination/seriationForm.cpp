@@ -20,6 +20,7 @@
 #include "workbench/cellgrid.h"
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
+#include "workbench/heap.h"
 
 namespace {
 QString g6(double v) { return QString::fromStdString(formatresult(v, 6)); }
@@ -124,8 +125,8 @@ bool TseriationForm::start(const Tmyarray* held, std::shared_ptr<const std::vect
   // on its own matrix, and the matrix shown stays until the new one is complete. It reads the
   // names of the record held (neither changed nor freed while a task runs: a new selection waits
   // for it, a window being freed too) and the numbers kept beside it, or the record it reads
-  // itself, whose numbers it takes: the window then holds the record's names and a compact copy
-  // of its numbers for the next run once its results are shown.
+  // itself, whose numbers it compacts and frees: the window then holds the record's names and the
+  // compact numbers for the next run once its results are shown.
   const bool unconstrained = unconstrainedRadio->isChecked();
   const auto read = std::make_shared<SelectedArray>();
   auto kept = std::make_shared<std::shared_ptr<const std::vector<double>>>(std::move(heldnumbers));
@@ -138,10 +139,8 @@ bool TseriationForm::start(const Tmyarray* held, std::shared_ptr<const std::vect
     if (sel) {
       m.M = sel->numrows;
       m.N = sel->numcolumns;
-      m.data = newmatrix(m.M, m.N);
-      const std::vector<double>& x = **kept;
-      for (int i = 1; i <= m.M; ++i)
-        std::copy_n(x.begin() + static_cast<std::ptrdiff_t>(i - 1) * m.N, m.N, m.data[static_cast<std::size_t>(i)].begin() + 1);
+      m.data = RowMatrix::uninitialised(m.M, m.N);
+      std::copy_n((*kept)->begin(), static_cast<std::ptrdiff_t>(m.M) * m.N, m.data.data());
     } else {
       if (!read->read(*sheet, selection)) return {};
       Tmyarray& fresh = *read->arr;
@@ -158,9 +157,13 @@ bool TseriationForm::start(const Tmyarray* held, std::shared_ptr<const std::vect
       x->reserve(static_cast<std::size_t>(m.M) * static_cast<std::size_t>(m.N));
       for (int i = 1; i <= m.M; ++i)
         x->insert(x->end(), fresh.arr[static_cast<std::size_t>(i)].begin() + 1, fresh.arr[static_cast<std::size_t>(i)].begin() + 1 + m.N);
-      *kept = std::move(x);
-      m.data = std::move(fresh.arr);
+      // The record's rows (a block each) go back to the system before the computation's block is
+      // made: the allocator would keep them for small blocks.
       fresh.arr = TarrayDD();
+      returnfreememory();
+      m.data = RowMatrix::uninitialised(m.M, m.N);
+      std::copy_n(x->begin(), static_cast<std::ptrdiff_t>(m.M) * m.N, m.data.data());
+      *kept = std::move(x);
     }
     m.rownames = sel->rownames;
     m.colnames = sel->colnames;

@@ -37,7 +37,7 @@ private:
   // reads from `sheet`, which the window holds once the task shows its results.
   bool start(const Tmyarray* held, std::shared_ptr<const std::vector<double>> heldnumbers, std::shared_ptr<const DataSheet> sheet,
              const SheetSelection& selection);
-  // The numbers of the record held (`arr`, whose own numbers the computation took), row by row,
+  // The numbers of the record held (`arr`, whose own numbers were freed once copied here), row by row,
   // missing cells as 0: the next run's matrix.
   std::shared_ptr<const std::vector<double>> numbers;
   // The results shown: the grid reads them when a cell is shown.

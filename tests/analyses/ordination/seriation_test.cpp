@@ -20,13 +20,20 @@ seriation::Matrix matrix(const std::vector<std::vector<double>>& rows)
   seriation::Matrix m;
   m.M = static_cast<int>(rows.size());
   m.N = static_cast<int>(rows[0].size());
-  m.data = newmatrix(m.M, m.N);
+  m.data = RowMatrix(m.M, m.N);
   for (int i = 1; i <= m.M; ++i) {
     for (int j = 1; j <= m.N; ++j) m.data[i][j] = rows[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)];
     m.rownames << QStringLiteral("r%1").arg(i);
   }
   for (int j = 1; j <= m.N; ++j) m.colnames << QStringLiteral("c%1").arg(j);
   return m;
+}
+
+std::vector<double> values(const seriation::Matrix& m)
+{
+  std::vector<double> v;
+  for (int i = 1; i <= m.M; ++i) v.insert(v.end(), m.data[i] + 1, m.data[i] + 1 + m.N);
+  return v;
 }
 
 TEST(Seriation, OrderAndCriterion)
@@ -108,8 +115,8 @@ TEST(Seriation, ConstrainedCriterionIgnoresRowOrder)
 {
   const seriation::Matrix a = matrix({{1, 0, 1, 1, 0}, {0, 1, 1, 0, 0}, {1, 1, 0, 0, 1}, {0, 0, 1, 1, 1}});
   seriation::Matrix b = a;
-  std::swap(b.data[1], b.data[4]);
-  std::swap(b.data[2], b.data[3]);
+  std::swap_ranges(b.data[1] + 1, b.data[1] + 1 + b.N, b.data[4] + 1);
+  std::swap_ranges(b.data[2] + 1, b.data[2] + 1 + b.N, b.data[3] + 1);
   EXPECT_DOUBLE_EQ(seriation::compute(a, false).dcrit, seriation::compute(b, false).dcrit);
 }
 
@@ -187,10 +194,10 @@ TEST(Seriation, StopWithinAPassKeepsTheLastWholePass)
     seriation::Matrix a = m, b = m;
     seriation::reorder(a, unconstrained, true, stopat(before + 1));
     seriation::reorder(b, unconstrained, true, stopat(before));
-    EXPECT_EQ(a.data, b.data) << unconstrained;
+    EXPECT_EQ(values(a), values(b)) << unconstrained;
     EXPECT_EQ(a.rownames, b.rownames) << unconstrained;
     EXPECT_EQ(a.colnames, b.colnames) << unconstrained;
-    EXPECT_NE(a.data, m.data) << "the first pass moved rows";
+    EXPECT_NE(values(a), values(m)) << "the first pass moved rows";
     EXPECT_TRUE(seriation::compute(m, unconstrained, stopat(before + 1)).stopped) << unconstrained;
   }
 }
