@@ -96,27 +96,53 @@ void addsymbolrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_
 void addlabelrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_t n, TAlphaColor color,
                  const QStringList& names, int offset, bool visible, bool flip)
 {
+  // Row labels mostly stand at the anchors of the markers added just before them: one list for
+  // both (a million rows' anchors are 16 MB), the labels' own made only from the first anchor
+  // that differs.
+  const grobject* markers = nullptr;
+  for (auto k = grc->grobjects.size(); k-- > 0 && !markers;) {
+    const grobject& m = *grc->grobjects[k];
+    if (m.otyp == otype::Run && m.run.get().kind != otype::Txt) markers = &m;
+  }
+  const std::vector<double>* mx = markers ? &markers->pointlistx.get() : nullptr;
+  const std::vector<double>* my = markers ? &markers->pointlisty.get() : nullptr;
   std::vector<double> px, py;
   std::vector<std::int32_t> rows;
-  px.reserve(n);
-  py.reserve(n);
+  std::size_t count = 0;
+  bool own = mx == nullptr;
+  const auto ownlists = [&] {
+    own = true;
+    px.reserve(n);
+    py.reserve(n);
+    px.assign(mx->begin(), mx->begin() + static_cast<std::ptrdiff_t>(count));
+    py.assign(my->begin(), my->begin() + static_cast<std::ptrdiff_t>(count));
+  };
+  if (own) {
+    px.reserve(n);
+    py.reserve(n);
+  }
   bool gaps = false;
   for (int i = 1; i <= high(x); ++i) {
     if (!usable(x, y, i)) {
       if (!gaps) {
         gaps = true;
         rows.reserve(n);
-        for (std::size_t k = 0; k < px.size(); ++k) rows.push_back(offset + static_cast<std::int32_t>(k));
+        for (std::size_t k = 0; k < count; ++k) rows.push_back(offset + static_cast<std::int32_t>(k));
       }
       continue;
     }
     double u, w;
     place(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], flip, u, w);
-    px.push_back(u);
-    py.push_back(w);
+    if (!own && !(count < mx->size() && (*mx)[count] == u && (*my)[count] == w)) ownlists();
+    if (own) {
+      px.push_back(u);
+      py.push_back(w);
+    }
+    ++count;
     if (gaps) rows.push_back(offset + i - 1);
   }
-  if (px.empty()) return;
+  if (!own && count != mx->size()) ownlists();
+  if (count == 0) return;
   grobject& o = gradd(grc, otype::Run);
   o.tag = 2;
   o.Color = color;
@@ -126,21 +152,13 @@ void addlabelrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_t
   r.texts = names;
   r.first = offset;
   r.rows = std::move(rows);
-  // Row labels mostly stand at the anchors of the markers added just before them: one list for
-  // both (a million rows' anchors are 16 MB).
-  const auto& objects = grc->grobjects;
-  for (auto k = objects.size() - 1; k-- > 0;) {
-    const grobject& m = *objects[k];
-    if (m.otyp != otype::Run || m.run.get().kind == otype::Txt) continue;
-    if (m.pointlistx.get() == px && m.pointlisty.get() == py) {
-      o.pointlistx = m.pointlistx;
-      o.pointlisty = m.pointlisty;
-      return;
-    }
-    break;
+  if (own) {
+    o.pointlistx = std::move(px);
+    o.pointlisty = std::move(py);
+  } else {
+    o.pointlistx = markers->pointlistx;
+    o.pointlisty = markers->pointlisty;
   }
-  o.pointlistx = std::move(px);
-  o.pointlisty = std::move(py);
 }
 
 int groupat(const TarrayI& g, int i) { return i >= 0 && i < static_cast<int>(g.size()) ? g[static_cast<std::size_t>(i)] : MISSING_GROUP; }

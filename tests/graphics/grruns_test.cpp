@@ -242,6 +242,38 @@ TEST(GrRuns, LabelsShareTheMarkersAnchors)
   }
 }
 
+// The labels' anchors and rows are those they take alone, whether they share the markers' or
+// make their own from the first row without a marker (in the middle, or the last).
+TEST(GrRuns, LabelAnchorsAreTheirOwnWhereMarkersDiffer)
+{
+  const int n = static_cast<int>(grrunminimum) + 50;
+  TarrayD x = newvector(n), y = newvector(n);
+  TarrayCol colors(static_cast<std::size_t>(n) + 1, 0xFF000000u);
+  QStringList names, plain, middle, last;
+  for (int i = 1; i <= n; ++i) {
+    x[i] = std::sin(i * 0.7) * 3;
+    y[i] = std::cos(i * 1.3) * 2;
+    names << QStringLiteral("row %1").arg(i);
+    plain << QStringLiteral("Dot");
+    middle << (i == n / 2 ? QStringLiteral("nonsense") : QStringLiteral("Dot"));
+    last << (i == n ? QStringLiteral("nonsense") : QStringLiteral("Dot"));
+  }
+  y[7] = MISSING_VALUE;
+  for (const QStringList* symbols : {&plain, &middle, &last}) {
+    SCOPED_TRACE(symbols == &plain ? "plain" : symbols == &middle ? "middle" : "last");
+    Graph alone = makegraph(640, 480), both = makegraph(640, 480);
+    graddlabels(alone.get(), x, y, 0xFF000000u, names, true, false);
+    grplotsymbols(both.get(), x, y, 1, *symbols, colors, false);
+    graddlabels(both.get(), x, y, 0xFF000000u, names, true, false);
+    const grobject &a = *alone->grobjects.back(), &b = *both->grobjects.back();
+    ASSERT_EQ(b.run.get().kind, otype::Txt);
+    EXPECT_EQ(b.pointlistx.get(), a.pointlistx.get());
+    EXPECT_EQ(b.pointlisty.get(), a.pointlisty.get());
+    EXPECT_EQ(b.run.get().rows, a.run.get().rows);
+    EXPECT_EQ(b.pointlistx.shares(both->grobjects.front()->pointlistx), symbols == &plain);
+  }
+}
+
 TEST(GrRuns, CancelInARunStopsAndLeavesTheGraphWhole)
 {
   ForcedRuns on(1);
