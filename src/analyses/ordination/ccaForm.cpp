@@ -30,6 +30,7 @@
 #include "workbench/cellgrid.h"
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
+#include "workbench/heap.h"
 
 namespace {
 constexpr TAlphaColor black = 0xFF000000u, blue = 0xFF0000FFu, green = 0xFF008000u;
@@ -170,8 +171,10 @@ void TccaForm::execute()
     if (!getarray(*sheet, selection, fresh.arr, false)) return {};
     cca::Data data;
     if (!cca::prepare(*fresh, M, data) || !context.step(0.1, 1)) return {};
-    // The blocks hold the numbers now: the record keeps its names, symbols and groups alone.
+    // The blocks hold the numbers now: the record keeps its names, symbols and groups alone. Its
+    // rows go back to the system, or the computation's blocks would come on top of them.
     fresh->arr = TarrayDD();
+    returnfreememory();
     const auto names = std::make_shared<const Tmyarray>(std::move(*fresh));
     auto result = std::make_shared<cca::Result>();
     const std::function<bool(double)> whole = context.keepgoing();
