@@ -56,7 +56,9 @@ bool prepareoneway(const Tmyarray& sel, MeasureContext& mc, OneWayData& d)
       if (!failed) {
         const std::vector<int> rows = permtest::pairrows(d.groups, d.M, a, b, p.labels);
         p.k = static_cast<int>(rows.size());
-        p.computed = rankdist(sel, rows, mc, p.ranks);
+        // Two groups of every row rank the same matrix again: it is shared.
+        p.whole = p.k == d.M;
+        p.computed = p.whole || rankdist(sel, rows, mc, p.ranks);
         failed = !p.computed;
       }
       d.pairs.push_back(std::move(p));
@@ -100,8 +102,9 @@ bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& 
   const double K = ng * (ng - 1) / 2.0;
   for (const Pair& pair : d.pairs) {
     if (!pair.computed) continue;
-    const double R = statistic(pair.ranks, pair.labels, pair.k).R;
-    const int pc = permutedcount(pair.ranks, pair.labels, pair.k, P, R, runner);
+    const TarrayDD& ranks = pair.whole ? d.ranks : pair.ranks;
+    const double R = statistic(ranks, pair.labels, pair.k).R;
+    const int pc = permutedcount(ranks, pair.labels, pair.k, P, R, runner);
     if (pc < 0) return false;
     const double p = permtest::pvalue(pc, P);
     out.pvals[pair.a][pair.b] = out.pvals[pair.b][pair.a] = p;

@@ -39,7 +39,8 @@ bool rankdist(const Tmyarray& sel, const std::vector<int>& rows, MeasureContext&
 struct Pair {
   int a = 0, b = 0;
   bool computed = false;
-  TarrayDD ranks;
+  bool whole = false;       // the two groups hold every row: the ranks are the design's own
+  TarrayDD ranks;           // empty when whole
   int k = 0;
   TarrayI labels;
 };

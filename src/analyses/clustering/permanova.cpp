@@ -96,7 +96,9 @@ bool prepareoneway(const Tmyarray& sel, permtest::MeasureContext& mc, OneWayData
         p.sizes[1] = d.groupn[b];
         p.sizes[2] = d.groupn[a];
         double f = 1;
-        p.computed = npmanovadist(sel, rows, mc, p.cmat, f);
+        // Two groups of every row make the same matrix again: it is shared.
+        p.whole = p.n == d.M;
+        p.computed = p.whole || npmanovadist(sel, rows, mc, p.cmat, f);
         failed = !p.computed;
       }
       d.pairs.push_back(std::move(p));
@@ -145,11 +147,12 @@ bool oneway(const OneWayData& d, int P, permtest::Runner& runner, OneWayResult& 
   for (const Pair& pair : d.pairs) {
     if (!pair.computed) continue;
     double sst = 0, ssw = 0;
-    dostat(pair.cmat, pair.labels, pair.sizes, pair.n, sst, ssw);
+    const TarrayDD& cmat = pair.whole ? d.cmat : pair.cmat;
+    dostat(cmat, pair.labels, pair.sizes, pair.n, sst, ssw);
     double p = 1, F = std::numeric_limits<double>::quiet_NaN();
     if (!iszero(ssw, sst)) {
       F = pseudoF(sst, ssw, 2, pair.n);
-      const int pc = permutedcount(pair.cmat, pair.labels, pair.sizes, 2, pair.n, P, F, runner);
+      const int pc = permutedcount(cmat, pair.labels, pair.sizes, 2, pair.n, P, F, runner);
       if (pc < 0) return false;
       p = permtest::pvalue(pc, P);
     }

@@ -32,7 +32,8 @@ double pseudoF(double sst, double ssw, int groups, int M);
 struct Pair {
   int a = 0, b = 0;
   bool computed = false;
-  TarrayDD cmat;
+  bool whole = false; // the two groups hold every row: the matrix is the design's own
+  TarrayDD cmat;      // empty when whole
   int n = 0;
   TarrayI labels; // 1 for group b, 2 for group a
   TarrayI sizes;  // of those two labels

@@ -107,8 +107,10 @@ void planoneway(MeasureContext& mc, const TarrayI& groups, int M, int ng)
   for (int i = 1; i <= M; ++i)
     if (groups[i] >= 1 && groups[i] <= ng) ++sizes[static_cast<std::size_t>(groups[i])];
   mc.plan(M);
+  // A pair of groups holding every row shares the matrix of all rows.
   for (int a = 2; a <= ng; ++a)
-    for (int b = 1; b < a; ++b) mc.plan(sizes[static_cast<std::size_t>(a)] + sizes[static_cast<std::size_t>(b)]);
+    for (int b = 1; b < a; ++b)
+      if (const int n = sizes[static_cast<std::size_t>(a)] + sizes[static_cast<std::size_t>(b)]; n < M) mc.plan(n);
 }
 
 std::vector<int> pairrows(const TarrayI& groups, int M, int a, int b, TarrayI& labels)

@@ -60,13 +60,18 @@ TEST(Anosim, SeparatedAndInterleavedGroupsAndTheTwoGroupPair)
 {
   // Far apart groups: every between-distance exceeds every within-distance, R = 1 whatever the
   // sizes; when every within-distance exceeds every between-distance, R = -1.
-  const anosim::OneWayResult sep = oneway(selection({{0}, {1}, {2}, {100}, {101}}, {1, 1, 1, 2, 2}), 0, 0);
+  anosim::OneWayData kept;
+  const anosim::OneWayResult sep = oneway(selection({{0}, {1}, {2}, {100}, {101}}, {1, 1, 1, 2, 2}), 0, 0, &kept);
   EXPECT_DOUBLE_EQ(sep.overall.R, 1.0);
   EXPECT_EQ(sep.p, 1.0); // P = 0
   EXPECT_EQ(sep.pvals[2][1], 1.0);
   // Two groups: the single pair holds every row, so its R is the overall R, and p_B = p.
   EXPECT_DOUBLE_EQ(sep.rvals[2][1], sep.overall.R);
   EXPECT_EQ(sep.bonfvals[2][1], sep.pvals[2][1]);
+  // Its ranks are those of all rows, not a second matrix of them.
+  ASSERT_EQ(kept.pairs.size(), 1u);
+  EXPECT_TRUE(kept.pairs[0].whole);
+  EXPECT_TRUE(kept.pairs[0].ranks.empty());
   // The corners of a square, each group on a diagonal: the within distances are the two largest.
   const anosim::OneWayResult neg = oneway(selection({{0, 0}, {1, 0}, {1, 1}, {0, 1}}, {1, 2, 1, 2}), 0, 0);
   EXPECT_DOUBLE_EQ(neg.overall.R, -1.0);

@@ -91,9 +91,16 @@ TEST(Permanova, NoPermutationsTwoGroupsAndPairsWithoutSpread)
   EXPECT_EQ(z.p, 1.0);
   EXPECT_EQ(z.pvals[3][2], 1.0);
   // Two groups: the one pair holds every row, so its F is the overall F, and p_B = p.
-  const permanova::OneWayResult two = oneway(selection({{0}, {1}, {2}, {10}, {12}}, {1, 1, 1, 2, 2}), 0, 99);
+  permanova::OneWayData kept;
+  const permanova::OneWayResult two = oneway(selection({{0}, {1}, {2}, {10}, {12}}, {1, 1, 1, 2, 2}), 0, 99, &kept);
   EXPECT_NEAR(two.fvals[2][1], two.F, 1e-12 * two.F);
   EXPECT_EQ(two.bonfvals[2][1], two.pvals[2][1]);
+  // Its matrix is that of all rows, not a second one; with three groups each pair has its own.
+  ASSERT_EQ(kept.pairs.size(), 1u);
+  EXPECT_TRUE(kept.pairs[0].whole);
+  EXPECT_TRUE(kept.pairs[0].cmat.empty());
+  oneway(dune(), 0, 0, &kept);
+  for (const permanova::Pair& p : kept.pairs) EXPECT_FALSE(p.whole || p.cmat.empty());
   // Identical rows within groups 1 and 2 (group 3 spreads): that pair has no F, p = 1 and no mark.
   const permanova::OneWayResult flat =
       oneway(selection({{1}, {1}, {5}, {5}, {0}, {20}}, {1, 1, 2, 2, 3, 3}), 0, 99);
