@@ -109,18 +109,16 @@ void addlabelrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_t
   std::vector<double> px, py;
   std::vector<std::int32_t> rows;
   std::size_t count = 0;
-  bool own = mx == nullptr;
+  bool own = false;
   const auto ownlists = [&] {
     own = true;
     px.reserve(n);
     py.reserve(n);
+    if (!markers) return;
     px.assign(mx->begin(), mx->begin() + static_cast<std::ptrdiff_t>(count));
     py.assign(my->begin(), my->begin() + static_cast<std::ptrdiff_t>(count));
   };
-  if (own) {
-    px.reserve(n);
-    py.reserve(n);
-  }
+  if (!markers) ownlists();
   bool gaps = false;
   for (int i = 1; i <= high(x); ++i) {
     if (!usable(x, y, i)) {
