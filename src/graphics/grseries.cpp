@@ -43,17 +43,19 @@ void addsymbolrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_
                   const TarrayCol& rowcolors, bool flip)
 {
   std::vector<double> px, py;
+  px.reserve(n);
+  py.reserve(n);
+  // Rows mostly share one kind and one colour: the lists of them per row (5 MB on a million
+  // rows) are made only from the first row that differs, as the run keeps them only then.
   std::vector<std::uint8_t> kinds;
   std::vector<int> symbols;
   std::vector<TAlphaColor> colors;
-  px.reserve(n);
-  py.reserve(n);
-  kinds.reserve(n);
-  colors.reserve(n);
   QString lastname;
-  otype kind = otype::Dot;
+  otype kind = otype::Dot, firstkind = otype::Dot;
+  TAlphaColor firstcolor = 0;
   int image = 0;
   bool known = false, anyimage = false, first = true;
+  std::size_t count = 0;
   for (int i = 1; i <= high(x); ++i) {
     if (!usable(x, y, i)) continue;
     // Rows mostly repeat the name before them: its kind is looked up once.
@@ -68,22 +70,36 @@ void addsymbolrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_
     place(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], flip, u, w);
     px.push_back(u);
     py.push_back(w);
-    kinds.push_back(static_cast<std::uint8_t>(kind));
-    colors.push_back(colorat(rowcolors, i));
+    const TAlphaColor color = colorat(rowcolors, i);
+    if (count == 0) {
+      firstkind = kind;
+      firstcolor = color;
+    }
+    if (kinds.empty() && kind != firstkind) {
+      kinds.reserve(n);
+      kinds.assign(count, static_cast<std::uint8_t>(firstkind));
+    }
+    if (!kinds.empty()) kinds.push_back(static_cast<std::uint8_t>(kind));
+    if (colors.empty() && color != firstcolor) {
+      colors.reserve(n);
+      colors.assign(count, firstcolor);
+    }
+    if (!colors.empty()) colors.push_back(color);
     if (kind == otype::Image) anyimage = true;
     if (anyimage) {
-      symbols.resize(kinds.size() - 1);
+      symbols.resize(count);
       symbols.push_back(image);
     }
+    ++count;
   }
   if (px.empty()) return;
   grobject& o = gradd(grc, otype::Run);
   o.tag = tag;
   grrun& r = o.run.mut();
-  r.kind = static_cast<otype>(kinds.front());
-  if (std::any_of(kinds.begin(), kinds.end(), [&](std::uint8_t k) { return k != kinds.front(); })) r.kinds = std::move(kinds);
-  o.Color = colors.front();
-  if (std::any_of(colors.begin(), colors.end(), [&](TAlphaColor c) { return c != colors.front(); })) r.colors = std::move(colors);
+  r.kind = firstkind;
+  r.kinds = std::move(kinds);
+  o.Color = firstcolor;
+  r.colors = std::move(colors);
   if (anyimage) {
     symbols.resize(px.size());
     r.symbols = std::move(symbols);
