@@ -109,11 +109,19 @@ void reflectandgather(double* a, int m, int n, int k, bool apply, const double* 
 // be gathered while the current reflection is applied.
 // `keepgoing`, when given, hears the share of the reflections done before each; false stops
 // (false returned, r unfinished).
-bool householderr(double* const a, int m, int n, TarrayDD& r, const Keepgoing& keepgoing = {})
+// `scratch`, when given, is 2 m zeros the reflectors are worked in (a caller's own memory: the
+// blocks' threads would otherwise each keep theirs in their pools once freed).
+bool householderr(double* const a, int m, int n, TarrayDD& r, const Keepgoing& keepgoing = {}, double* scratch = nullptr)
 {
   r = newmatrix(n, n);
   const auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(i) * n + j]; }; // 0-based
-  std::vector<double> w(static_cast<std::size_t>(n), 0.0), wn(w), v(static_cast<std::size_t>(m), 0.0), vn(v);
+  std::vector<double> w(static_cast<std::size_t>(n), 0.0), wn(w), own;
+  if (!scratch) {
+    own.assign(2 * static_cast<std::size_t>(m), 0.0);
+    scratch = own.data();
+  }
+  double* v = scratch;
+  double* vn = scratch + m;
   // Step k = -1 applies nothing and only gathers the sums of the first reflection.
   bool active = false;
   double f = 0, alpha = 0;
@@ -146,7 +154,7 @@ bool householderr(double* const a, int m, int n, TarrayDD& r, const Keepgoing& k
     }
     // One thread: a split per reflection waits for every thread at each of the n steps, which
     // on a busy machine costs more than it saves.
-    reflectandgather(a, m, n, k, active, v.data(), f, w.data(), next, vn.data(), wn.data());
+    reflectandgather(a, m, n, k, active, v, f, w.data(), next, vn, wn.data());
     if (k >= 0) {
       if (active) r[k + 1][k + 1] = alpha;
       for (int j = k + 1; j < n; ++j) r[k + 1][j + 1] = at(k, j);
@@ -176,6 +184,9 @@ bool triangularfactor(double* a, int m, int n, TarrayDD& r, const Keepgoing& kee
   const int blocks = qrblocks(m, n);
   if (blocks == 1) return householderr(a, m, n, r, keepgoing);
   RowMatrix stacked(blocks * n, n);
+  // The blocks' reflectors in memory of the calling task's, which takes it back for what it
+  // makes next (a million rows' scatter plot) rather than leaving 16 MB in the threads' pools.
+  std::vector<double> scratch(2 * static_cast<std::size_t>(m), 0.0);
   std::mutex asking;
   std::atomic<bool> stop{false};
   Keepgoing blockgoing;
@@ -191,7 +202,8 @@ bool triangularfactor(double* a, int m, int n, TarrayDD& r, const Keepgoing& kee
         const int i0 = static_cast<int>(static_cast<long long>(m) * b / blocks);
         const int i1 = static_cast<int>(static_cast<long long>(m) * (b + 1) / blocks);
         TarrayDD rb;
-        if (!householderr(a + static_cast<std::size_t>(i0) * n, i1 - i0, n, rb, b == 0 ? blockgoing : Keepgoing()) ||
+        if (!householderr(a + static_cast<std::size_t>(i0) * n, i1 - i0, n, rb, b == 0 ? blockgoing : Keepgoing(),
+                          scratch.data() + 2 * static_cast<std::size_t>(i0)) ||
             stop.load())
           return;
         for (int i = 1; i <= n; ++i) std::copy(&rb[i][1], &rb[i][1] + n, stacked[b * n + i] + 1);
