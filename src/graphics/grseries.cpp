@@ -55,7 +55,6 @@ void addsymbolrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_
   TAlphaColor firstcolor = 0;
   int image = 0;
   bool known = false, anyimage = false, first = true;
-  std::size_t count = 0;
   for (int i = 1; i <= high(x); ++i) {
     if (!usable(x, y, i)) continue;
     // Rows mostly repeat the name before them: its kind is looked up once.
@@ -68,6 +67,7 @@ void addsymbolrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_
     if (!known) continue;
     double u, w;
     place(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], flip, u, w);
+    const std::size_t count = px.size(); // members before this one
     px.push_back(u);
     py.push_back(w);
     const TAlphaColor color = colorat(rowcolors, i);
@@ -90,7 +90,6 @@ void addsymbolrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_
       symbols.resize(count);
       symbols.push_back(image);
     }
-    ++count;
   }
   if (px.empty()) return;
   grobject& o = gradd(grc, otype::Run);

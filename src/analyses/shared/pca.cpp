@@ -184,8 +184,8 @@ bool triangularfactor(double* a, int m, int n, TarrayDD& r, const Keepgoing& kee
   const int blocks = qrblocks(m, n);
   if (blocks == 1) return householderr(a, m, n, r, keepgoing);
   RowMatrix stacked(blocks * n, n);
-  // The blocks' reflectors in memory of the calling task's, which takes it back for what it
-  // makes next (a million rows' scatter plot) rather than leaving 16 MB in the threads' pools.
+  // The blocks' reflectors in the calling task's memory: it takes that back for what it makes
+  // next (a million rows' scatter plot), where the threads' pools would keep 16 MB of their own.
   std::vector<double> scratch(2 * static_cast<std::size_t>(m), 0.0);
   std::mutex asking;
   std::atomic<bool> stop{false};
