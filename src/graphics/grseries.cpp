@@ -38,13 +38,27 @@ std::size_t usablecount(const TarrayD& x, const TarrayD& y)
   return n;
 }
 
-// The markers graddsymbol would add for the n usable rows, as one Run.
-void addsymbolrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_t n, int tag, const QStringList& rowsymbols,
-                  const TarrayCol& rowcolors, bool flip)
+// The markers graddsymbol would add for the n usable rows, as one Run. Given takex and takey (x
+// and y themselves), the run takes them for its anchors where every row is a member, and then
+// returns true; else it leaves them as they were.
+bool addsymbolrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_t n, int tag, const QStringList& rowsymbols,
+                  const TarrayCol& rowcolors, bool flip, TarrayD* takex = nullptr, TarrayD* takey = nullptr)
 {
   std::vector<double> px, py;
-  px.reserve(n);
-  py.reserve(n);
+  // Taking, the anchors are copied only from the first row left out, as rows 1..i-1 up to there.
+  bool taking = takex && takey;
+  const auto copyfrom = [&](int i) {
+    taking = false;
+    px.reserve(n);
+    py.reserve(n);
+    for (int k = 1; k < i; ++k) {
+      double u, w;
+      place(x[static_cast<std::size_t>(k)], y[static_cast<std::size_t>(k)], flip, u, w);
+      px.push_back(u);
+      py.push_back(w);
+    }
+  };
+  if (!taking) copyfrom(1);
   // Rows mostly share one kind and one colour: the lists of them per row (5 MB on a million
   // rows) are made only from the first row that differs, as the run keeps them only then.
   std::vector<std::uint8_t> kinds;
@@ -55,8 +69,12 @@ void addsymbolrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_
   TAlphaColor firstcolor = 0;
   int image = 0;
   bool known = false, anyimage = false, first = true;
+  std::size_t members = 0;
   for (int i = 1; i <= high(x); ++i) {
-    if (!usable(x, y, i)) continue;
+    if (!usable(x, y, i)) {
+      if (taking) copyfrom(i);
+      continue;
+    }
     // Rows mostly repeat the name before them: its kind is looked up once.
     const QString name = listat(rowsymbols, i - 1);
     if (first || name != lastname) {
@@ -64,12 +82,17 @@ void addsymbolrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_
       lastname = name;
       first = false;
     }
-    if (!known) continue;
-    double u, w;
-    place(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], flip, u, w);
-    const std::size_t count = px.size(); // members before this one
-    px.push_back(u);
-    py.push_back(w);
+    if (!known) {
+      if (taking) copyfrom(i);
+      continue;
+    }
+    if (!taking) {
+      double u, w;
+      place(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], flip, u, w);
+      px.push_back(u);
+      py.push_back(w);
+    }
+    const std::size_t count = members++; // members before this one
     const TAlphaColor color = colorat(rowcolors, i);
     if (count == 0) {
       firstkind = kind;
@@ -91,7 +114,7 @@ void addsymbolrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_
       symbols.push_back(image);
     }
   }
-  if (px.empty()) return;
+  if (members == 0) return false;
   grobject& o = gradd(grc, otype::Run);
   o.tag = tag;
   grrun& r = o.run.mut();
@@ -100,11 +123,50 @@ void addsymbolrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_
   o.Color = firstcolor;
   r.colors = std::move(colors);
   if (anyimage) {
-    symbols.resize(px.size());
+    symbols.resize(members);
     r.symbols = std::move(symbols);
+  }
+  if (taking) {
+    // Rows 1..members of x and y, from index 0, placed: the same numbers a copy would hold.
+    TarrayD& ax = flip ? *takey : *takex;
+    TarrayD& ay = flip ? *takex : *takey;
+    for (TarrayD* v : {&ax, &ay}) {
+      v->erase(v->begin());
+      v->resize(members);
+    }
+    o.pointlistx = std::move(ax);
+    o.pointlisty = std::move(ay);
+    takex->clear();
+    takey->clear();
+    return true;
   }
   o.pointlistx = std::move(px);
   o.pointlisty = std::move(py);
+  return false;
+}
+
+// The marker run added last, if any.
+const grobject* lastmarkerrun(grcontextP grc)
+{
+  for (auto k = grc->grobjects.size(); k-- > 0;) {
+    const grobject& m = *grc->grobjects[k];
+    if (m.otyp == otype::Run && m.run.get().kind != otype::Txt) return &m;
+  }
+  return nullptr;
+}
+
+// A run of labels of names from offset, its anchors and rows left to the caller.
+grobject& addlabelobject(grcontextP grc, TAlphaColor color, const QStringList& names, int offset, bool visible)
+{
+  grobject& o = gradd(grc, otype::Run);
+  o.tag = 2;
+  o.Color = color;
+  o.visible = visible;
+  grrun& r = o.run.mut();
+  r.kind = otype::Txt;
+  r.texts = names;
+  r.first = offset;
+  return o;
 }
 
 // The labels graddtext would add for the n usable rows, as one Run sharing the names.
@@ -114,11 +176,7 @@ void addlabelrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_t
   // Row labels mostly stand at the anchors of the markers added just before them: one list for
   // both (a million rows' anchors are 16 MB), the labels' own made only from the first anchor
   // that differs.
-  const grobject* markers = nullptr;
-  for (auto k = grc->grobjects.size(); k-- > 0 && !markers;) {
-    const grobject& m = *grc->grobjects[k];
-    if (m.otyp == otype::Run && m.run.get().kind != otype::Txt) markers = &m;
-  }
+  const grobject* markers = lastmarkerrun(grc);
   const std::vector<double>* mx = markers ? &markers->pointlistx.get() : nullptr;
   const std::vector<double>* my = markers ? &markers->pointlisty.get() : nullptr;
   std::vector<double> px, py;
@@ -156,15 +214,8 @@ void addlabelrun(grcontextP grc, const TarrayD& x, const TarrayD& y, std::size_t
   }
   if (!own && count != mx->size()) ownlists();
   if (count == 0) return;
-  grobject& o = gradd(grc, otype::Run);
-  o.tag = 2;
-  o.Color = color;
-  o.visible = visible;
-  grrun& r = o.run.mut();
-  r.kind = otype::Txt;
-  r.texts = names;
-  r.first = offset;
-  r.rows = std::move(rows);
+  grobject& o = addlabelobject(grc, color, names, offset, visible);
+  o.run.mut().rows = std::move(rows);
   if (own) {
     o.pointlistx = std::move(px);
     o.pointlisty = std::move(py);
@@ -328,6 +379,24 @@ void grplotsymbols(grcontextP grc, const TarrayD& x, const TarrayD& y, int tag, 
     place(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(i)], flip, px, py);
     graddsymbol(grc, px, py, tag, listat(rowsymbols, i - 1), colorat(rowcolors, i));
   }
+}
+
+bool grplotsymbolstaking(grcontextP grc, TarrayD& x, TarrayD& y, int tag, const QStringList& rowsymbols,
+                         const TarrayCol& rowcolors, bool flip)
+{
+  if (const std::size_t n = usablecount(x, y); grmakesrun(n))
+    return addsymbolrun(grc, x, y, n, tag, rowsymbols, rowcolors, flip, &x, &y);
+  grplotsymbols(grc, x, y, tag, rowsymbols, rowcolors, flip);
+  return false;
+}
+
+void graddlabelsatmarkers(grcontextP grc, TAlphaColor color, const QStringList& names, int offset, bool visible)
+{
+  const grobject* markers = lastmarkerrun(grc);
+  if (!markers) return;
+  grobject& o = addlabelobject(grc, color, names, offset, visible);
+  o.pointlistx = markers->pointlistx;
+  o.pointlisty = markers->pointlisty;
 }
 
 void grdotseries(grcontextP grc, const TarrayD& v, int start, TAlphaColor color, bool flip)

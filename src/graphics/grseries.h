@@ -23,6 +23,14 @@ void graddfilledseries(grcontextP grc, const TarrayD& v, int tag, TAlphaColor co
 // Points and labels.
 void grplotsymbols(grcontextP grc, const TarrayD& x, const TarrayD& y, int tag, const QStringList& rowsymbols,
                    const TarrayCol& rowcolors, bool flip);
+// As grplotsymbols; where every row 1..high(x) becomes a member of one run, the run takes x and y
+// for its anchors (leaving them empty) instead of copying them, 16 MB less on a million rows.
+// Returns whether it took them; else x and y are as they were.
+bool grplotsymbolstaking(grcontextP grc, TarrayD& x, TarrayD& y, int tag, const QStringList& rowsymbols,
+                         const TarrayCol& rowcolors, bool flip);
+// The labels graddlabelsfrom would add at the points grplotsymbolstaking just took: a run at the
+// same anchors, shared.
+void graddlabelsatmarkers(grcontextP grc, TAlphaColor color, const QStringList& names, int offset, bool visible);
 void grdotseries(grcontextP grc, const TarrayD& v, int start, TAlphaColor color, bool flip);
 void grdotpairs(grcontextP grc, const TarrayD& x, const TarrayD& y, TAlphaColor color, bool flip);
 void graddlabels(grcontextP grc, const TarrayD& x, const TarrayD& y, TAlphaColor color, const QStringList& names,

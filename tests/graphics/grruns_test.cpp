@@ -35,9 +35,11 @@ struct Scatter {
   bool colors = true, pointsymbols = false;
   bool autoscale = true;
   bool hulls = true;
+  bool unknown = true;       // mixed symbols include a name that is none
+  bool take = false;         // the markers may take the points (the labels then share them)
 };
 
-Graph build(const Scatter& s)
+Graph build(const Scatter& s, bool* taken = nullptr)
 {
   Graph g = makegraph(640, 480);
   TarrayD x = newvector(s.rows), y = newvector(s.rows);
@@ -47,8 +49,9 @@ Graph build(const Scatter& s)
   for (int i = 1; i <= s.rows; ++i) {
     x[i] = std::sin(i * 0.7) * 3 + (s.logx ? 3.5 : 0) - (s.logx && i == 3 ? 10 : 0);
     y[i] = std::cos(i * 1.3) * 2 + (s.logy ? 2.5 : 0);
-    symbols << (s.mixed ? (i % 7 == 0 ? QStringLiteral("Image 2") : i % 11 == 0 ? QStringLiteral("nonsense")
-                                                                             : grsymbolname(i % 5))
+    symbols << (s.mixed ? (i % 7 == 0                 ? QStringLiteral("Image 2")
+                           : i % 11 == 0 && s.unknown ? QStringLiteral("nonsense")
+                                                      : grsymbolname(i % 5))
                         : QStringLiteral("Dot"));
     if (s.mixed) colors[static_cast<std::size_t>(i)] = i % 3 == 0 ? 0xFFFF0000u : 0xFF008000u;
     names << QStringLiteral("row %1").arg(i);
@@ -63,10 +66,21 @@ Graph build(const Scatter& s)
   g->logy = s.logy;
   g->colors = s.colors;
   g->pointsymbols = s.pointsymbols;
-  grplotsymbols(g.get(), x, y, 1, symbols, colors, s.flip);
-  graddlabelsfrom(g.get(), x, y, 0xFF0000FFu, names, s.offset, s.labels, s.flip);
+  const TarrayD givenx = x, giveny = y;
+  bool took = false;
+  if (s.take) took = grplotsymbolstaking(g.get(), x, y, 1, symbols, colors, s.flip);
+  else grplotsymbols(g.get(), x, y, 1, symbols, colors, s.flip);
+  if (taken) *taken = took;
+  if (took) {
+    EXPECT_TRUE(x.empty() && y.empty());
+    graddlabelsatmarkers(g.get(), 0xFF0000FFu, names, s.offset, s.labels);
+  } else {
+    EXPECT_EQ(x, givenx);
+    EXPECT_EQ(y, giveny);
+    graddlabelsfrom(g.get(), x, y, 0xFF0000FFu, names, s.offset, s.labels, s.flip);
+  }
   // Overlays after them, on their layers, as the windows add them.
-  if (s.hulls) grhulls(g.get(), x, y, groups, 2, colors, s.flip);
+  if (s.hulls) grhulls(g.get(), givenx, giveny, groups, 2, colors, s.flip);
   if (s.autoscale) grautoscale(g.get(), true, true);
   if (s.zoom) {
     g->xscalestart = -0.5;
@@ -271,6 +285,51 @@ TEST(GrRuns, LabelAnchorsAreTheirOwnWhereMarkersDiffer)
     EXPECT_EQ(b.pointlisty.get(), a.pointlisty.get());
     EXPECT_EQ(b.run.get().rows, a.run.get().rows);
     EXPECT_EQ(b.pointlistx.shares(both->grobjects.front()->pointlistx), symbols == &plain);
+  }
+}
+
+// Markers that take the points instead of copying them (a million rows' 16 MB) make the graph
+// that copies them: they take them only where every row is a member of one run, and otherwise
+// leave them as they were.
+TEST(GrRuns, MarkersTakeThePointsOnlyWhereEveryRowIsOne)
+{
+  struct Case {
+    const char* name;
+    int runs; // forced on, or off
+    bool taken;
+    std::function<void(Scatter&)> shape;
+  };
+  const Case cases[] = {
+      {"one style", 1, true, [](Scatter&) {}},
+      {"kinds, colours and images", 1, true, [](Scatter& s) { s.mixed = true, s.unknown = false; }},
+      {"flipped and zoomed", 1, true, [](Scatter& s) { s.flip = s.zoom = true; }},
+      {"labels from an offset, names run out, hidden", 1, true, [](Scatter& s) { s.offset = 3, s.labels = false; }},
+      {"log axes with a row below zero", 1, true, [](Scatter& s) { s.logx = s.logy = true; }},
+      {"a name that is no symbol", 1, false, [](Scatter& s) { s.mixed = true; }},
+      {"a missing row", 1, false, [](Scatter& s) { s.missingrow = 5; }},
+      {"the last row missing, flipped", 1, false, [](Scatter& s) { s.missingrow = s.rows, s.flip = true; }},
+      {"the first row missing", 1, false, [](Scatter& s) { s.missingrow = 1; }},
+      {"too few rows for a run", -1, false, [](Scatter&) {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ForcedRuns forced(c.runs);
+    Scatter s;
+    s.mixed = false;
+    c.shape(s);
+    const Graph copied = build(s);
+    s.take = true;
+    bool taken = false;
+    const Graph took = build(s, &taken);
+    EXPECT_EQ(taken, c.taken);
+    ASSERT_EQ(took->grobjects.size(), copied->grobjects.size());
+    if (taken) {
+      const grobject &markers = *took->grobjects[0], &labels = *took->grobjects[1];
+      EXPECT_TRUE(labels.pointlistx.shares(markers.pointlistx));
+      EXPECT_TRUE(labels.pointlisty.shares(markers.pointlisty));
+    }
+    expectsame(look(copied.get()), look(took.get()));
+    expectsame(look(copied.get()), look(took.get()));
   }
 }
 

@@ -186,7 +186,8 @@ void TpcoForm::columnsplot()
     y[i] = pco::coordinate(res, i, b, eigscale);
   }
   const ordination::ScatterOverlays o = overlays();
-  ordination::scatterplot(grc, x, y, res.M, shownrows, o);
+  ordination::scatterpoints(grc, std::move(x), std::move(y), res.M, shownrows, o,
+                            ordination::OverlayOrder::EllipsesHullsLabelsTree);
   grautoscale(grc, true, true);
   PaintBox1->redraw();
 }

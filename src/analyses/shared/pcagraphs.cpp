@@ -23,17 +23,18 @@ void scatterplot(grcontextP grc, const Result& r, const Tmyarray& sel, const Sca
     x[i] = score(r, i, o.a, o.eigscale);
     y[i] = score(r, i, o.b, o.eigscale);
   }
-  ordination::scattermarkers(grc, x, y, sel);
-  if (o.biplot) {
+  const double extent = ordination::scatterextent(y, r.M);
+  const auto arrows = [&] {
+    if (!o.biplot || r.M < 1) return;
     TarrayD dx = newvector(r.N), dy = newvector(r.N);
     for (int j = 1; j <= r.N; ++j) {
       dx[j] = fa * r.V[j][o.a];
       dy[j] = fb * r.V[j][o.b];
     }
-    ordination::scatterarrows(grc, y, r.M, dx, dy, r.N, sel.colnames, blue);
-  }
-  ordination::scatterlabels(grc, x, y, sel, o);
-  ordination::scattergroups(grc, x, y, r.M, sel, o, ordination::OverlayOrder::HullsEllipsesTreeLabels);
+    ordination::scatterarrows(grc, extent, dx, dy, r.N, sel.colnames, blue);
+  };
+  ordination::scatterpoints(grc, std::move(x), std::move(y), r.M, sel, o,
+                            ordination::OverlayOrder::HullsEllipsesTreeLabels, arrows);
   grautoscale(grc, true, true);
 }
 

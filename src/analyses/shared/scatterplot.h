@@ -4,6 +4,7 @@
 // variables. The builders only add objects; the window clears, scales and draws.
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "graphics/grcontext.h"
@@ -35,10 +36,21 @@ void scattergroups(grcontextP grc, const TarrayD& x, const TarrayD& y, int M, co
 // y[1..M] (the plotted vertical scores): green lines with the names at their tips (layer 1).
 void scatterarrows(grcontextP grc, const TarrayD& y, int M, const TarrayD& dx, const TarrayD& dy, int n,
                    const QStringList& names, TAlphaColor namecolor);
+// The same with the extent given (scatterextent), for a plot that no longer holds y.
+void scatterarrows(grcontextP grc, double extent, const TarrayD& dx, const TarrayD& dy, int n,
+                   const QStringList& names, TAlphaColor namecolor);
+// max - min of y[1..M]; 0 without rows.
+double scatterextent(const TarrayD& y, int M);
 
 // The whole plot of the windows that draw markers, labels and overlays in that order:
 // markers, labels, overlays (ellipses first).
 void scatterplot(grcontextP grc, const TarrayD& x, const TarrayD& y, int M, const Tmyarray& sel,
                  const ScatterOverlays& o);
+
+// Markers, then what `between` adds (a biplot's arrows), labels and the overlays in the given
+// order, for points the caller no longer needs: where no overlay is checked the markers take x and
+// y and the labels share them, so that a million rows' plot holds its points once (16 MB less).
+void scatterpoints(grcontextP grc, TarrayD&& x, TarrayD&& y, int M, const Tmyarray& sel, const ScatterOverlays& o,
+                   OverlayOrder order, const std::function<void()>& between = {});
 
 } // namespace ordination

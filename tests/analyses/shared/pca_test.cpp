@@ -5,9 +5,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+
+#include <QImage>
 
 #include "ScriptedDialogs.h"
 #include "analyses/shared/pca.h"
+#include "analyses/shared/pcagraphs.h"
+#include "analyses/shared/scatterplot.h"
+#include "graphics/grbasket.h"
+#include "graphics/grcontext.h"
+#include "graphics/grseries.h"
 #include "numerics/eigen.h"
 #include "numerics/hotloops.h"
 #include "numerics/random.h"
@@ -496,6 +505,71 @@ TEST_F(Pca, ResultsWithoutTheWorkingDataAreTheSameToTheBit)
       for (int i = 1; i <= c.data.numrows; ++i)
         for (int k = 1; k <= kept.numcomp; ++k) ASSERT_EQ(lean.scores[i][k], kept.scores[i][k]) << i << ", " << k;
     }
+}
+
+// The score plot of a selection large enough for runs lets its markers take the two score
+// columns where no overlay reads them after (16 MB on a million rows): it must be the plot the
+// copying helpers make of the same scores, arrows and labels included.
+TEST_F(Pca, ScatterOfManyRowsIsThePlotOfItsCopies)
+{
+  const int M = static_cast<int>(grrunminimum) + 100, N = 3;
+  setrandomseed(-4);
+  std::vector<double> data(static_cast<std::size_t>(M) * N);
+  for (double& v : data) v = randomnormal();
+  Tmyarray a = makearray(data, M, N);
+  a.rowcolors.assign(static_cast<std::size_t>(M) + 1, 0xFF000000u);
+  for (int i = 1; i <= M; ++i) a.rowsymbols << QStringLiteral("Dot");
+  const pca::Result r = run(a, pca::Options{});
+  struct Case {
+    const char* name;
+    bool shared; // the labels at the markers' anchors, held once
+    std::function<void(pca::ScatterOptions&, Tmyarray&)> shape;
+  };
+  const Case cases[] = {
+      {"plain", true, [](pca::ScatterOptions&, Tmyarray&) {}},
+      {"biplot, labels shown, eigenvalue scale, axes 3 and 2", true,
+       [](pca::ScatterOptions& o, Tmyarray&) { o.biplot = o.labels = o.eigscale = true, o.a = 3, o.b = 2; }},
+      {"hulls", true, [](pca::ScatterOptions& o, Tmyarray&) { o.hulls = true; }},
+      {"ellipses and a biplot", true, [](pca::ScatterOptions& o, Tmyarray&) { o.ellipses = o.biplot = true; }},
+      {"a row without a marker", false, [](pca::ScatterOptions&, Tmyarray& sel) { sel.rowsymbols[7] = "nonsense"; }},
+  };
+  const auto graph = [] {
+    return std::unique_ptr<grcontext, void (*)(grcontextP)>(grcreate(QImage(640, 480, QImage::Format_ARGB32_Premultiplied), nullptr),
+                                                           grfree);
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pca::ScatterOptions o;
+    Tmyarray sel = a;
+    c.shape(o, sel);
+    auto plot = graph(), copies = graph();
+    pca::scatterplot(plot.get(), r, sel, o);
+    // The same plot from copies of the columns, by the plain helpers.
+    grcontextP g = copies.get();
+    grclear(g);
+    grsetscale(g);
+    g->xlabeltext = QStringLiteral("Component %1").arg(o.a);
+    g->ylabeltext = QStringLiteral("Component %1").arg(o.b);
+    TarrayD x = newvector(M), y = newvector(M), dx = newvector(N), dy = newvector(N);
+    for (int i = 1; i <= M; ++i) {
+      x[i] = pca::score(r, i, o.a, o.eigscale);
+      y[i] = pca::score(r, i, o.b, o.eigscale);
+    }
+    for (int j = 1; j <= N; ++j) {
+      dx[j] = pca::scalefactor(r, o.a, o.eigscale) * r.V[j][o.a];
+      dy[j] = pca::scalefactor(r, o.b, o.eigscale) * r.V[j][o.b];
+    }
+    ordination::scattermarkers(g, x, y, sel);
+    if (o.biplot) ordination::scatterarrows(g, y, M, dx, dy, N, sel.colnames, 0xFF0000FFu);
+    ordination::scatterlabels(g, x, y, sel, o);
+    ordination::scattergroups(g, x, y, M, sel, o, ordination::OverlayOrder::HullsEllipsesTreeLabels);
+    grautoscale(g, true, true);
+    EXPECT_TRUE(grbasketbytes({plot.get()}) == grbasketbytes({g}));
+    const grobject &markers = *plot->grobjects[0], &labels = *plot->grobjects[o.biplot ? 1 + 2 * N : 1];
+    ASSERT_EQ(labels.otyp, otype::Run);
+    EXPECT_EQ(labels.run.get().kind, otype::Txt);
+    EXPECT_EQ(labels.pointlistx.shares(markers.pointlistx), c.shared);
+  }
 }
 
 TEST(PcaThreads, LargeDecompositionsDoNotDependOnTheThreadCount)
