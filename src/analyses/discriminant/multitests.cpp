@@ -431,6 +431,97 @@ QString normrefusal(const Tmyarray& sel, bool withingroups)
   return {};
 }
 
+namespace {
+
+// Mardia's sums over the whitened rows z_1..z_n: sum3 = sum over all pairs (i, j) of
+// (z_i'z_j)^3 and sum2 = sum over i of (z_i'z_i)^2. False when keepgoing (asked with the share
+// done) stops them.
+//
+// The pairs grow with the square of the rows. As sum_ij (z_i'z_j)^3 = sum_abc m_abc^2 with the
+// third moments m_abc = sum_i z_ia z_ib z_ic, the sum is taken from the moments over a <= b <= c
+// (each counted as often as its indices can be ordered) in n p^3 / 6 steps where that is fewer
+// than the pairs' n^2 p / 2, and from the pairs where not. Either way blocks of rows on several
+// threads, whose sums are added in block order, so that the result does not depend on the
+// threads; the number of blocks keeps the moments' copies within half the rows' numbers.
+bool mardiasums(const TarrayDD& X, int n, int p, double& sum3, double& sum2, const std::function<bool(double)>& keepgoing)
+{
+  const double nn = n;
+  const std::size_t triples = static_cast<std::size_t>(p) * (p + 1) * (p + 2) / 6;
+  const bool bymoments = static_cast<double>(triples) < nn * p / 2;
+  int blockrows = 64;
+  if (bymoments) {
+    const double blocks = std::clamp(std::floor(nn * p / 2 / static_cast<double>(triples)), 1.0, 256.0);
+    blockrows = static_cast<int>(std::ceil(nn / blocks));
+  }
+  const int blocks = (n + blockrows - 1) / blockrows;
+  std::vector<double> moments(bymoments ? static_cast<std::size_t>(blocks) * triples : 0);
+  std::vector<double> block3(static_cast<std::size_t>(blocks)), block2(static_cast<std::size_t>(blocks));
+  // The share done is that of the steps; a check every few milliseconds of them.
+  const double rowsteps = bymoments ? static_cast<double>(triples) : nn / 2 * p;
+  const double allsteps = bymoments ? nn * rowsteps : nn * (nn + 1) / 2 * p;
+  std::atomic<double> stepsdone{0};
+  std::atomic<bool> stopped{false};
+  parallelfor(blocks, [&](int b) {
+    if (stopped.load(std::memory_order_relaxed)) return;
+    const int first = 1 + b * blockrows, last = std::min(n, first + blockrows - 1);
+    double* const m = bymoments ? moments.data() + static_cast<std::size_t>(b) * triples : nullptr;
+    double s3 = 0, s2 = 0, steps = 0;
+    for (int i = first; i <= last; ++i) {
+      const TarrayD& zi = X[i];
+      double gii = 0;
+      for (int a = 1; a <= p; ++a) gii += zi[a] * zi[a];
+      s2 += gii * gii;
+      if (bymoments) {
+        std::size_t k = 0;
+        for (int a = 1; a <= p; ++a)
+          for (int c = a; c <= p; ++c) {
+            const double ac = zi[a] * zi[c];
+            for (int e = c; e <= p; ++e) m[k++] += ac * zi[e];
+          }
+        steps += rowsteps;
+      } else {
+        s3 += gii * gii * gii;
+        for (int j = 1; j < i; ++j) {
+          const TarrayD& zj = X[j];
+          double gij = 0;
+          for (int a = 1; a <= p; ++a) gij += zi[a] * zj[a];
+          s3 += 2 * gij * gij * gij;
+        }
+        steps += static_cast<double>(i) * p;
+      }
+      if (keepgoing && (steps >= 4e6 || i == last)) {
+        const double done = stepsdone.fetch_add(steps) + steps;
+        steps = 0;
+        if (!keepgoing(done / allsteps)) {
+          stopped = true;
+          return;
+        }
+      }
+    }
+    block3[static_cast<std::size_t>(b)] = s3;
+    block2[static_cast<std::size_t>(b)] = s2;
+  }, static_cast<double>(blockrows) * (bymoments ? rowsteps : nn / 2 * p));
+  if (stopped) return false;
+  sum3 = sum2 = 0;
+  for (int b = 0; b < blocks; ++b) {
+    sum3 += block3[static_cast<std::size_t>(b)];
+    sum2 += block2[static_cast<std::size_t>(b)];
+  }
+  if (!bymoments) return true;
+  std::size_t k = 0;
+  for (int a = 1; a <= p; ++a)
+    for (int c = a; c <= p; ++c)
+      for (int e = c; e <= p; ++e, ++k) {
+        double mk = 0;
+        for (int b = 0; b < blocks; ++b) mk += moments[static_cast<std::size_t>(b) * triples + k];
+        const double orders = a == e ? 1 : a == c || c == e ? 3 : 6;
+        sum3 += orders * mk * mk;
+      }
+  return true;
+}
+
+} // namespace
+
 bool normtest(const Tmyarray& sel, bool withingroups, NormResult& r, QString& error, const std::function<bool(double)>& keepgoing)
 {
   const int n = sel.numrows, p = sel.numcolumns;
@@ -546,54 +637,10 @@ bool normtest(const Tmyarray& sel, TarrayDD&& numbers, bool withingroups, NormRe
       z[a] = s / L[a][a];
     }
   }
-  // The pairs grow with the square of the rows: blocks of rows on several threads, each summing
-  // its rows' pairs with the rows before them, the blocks' sums then added in block order, so
-  // that the result does not depend on the threads. The share done is that of the pairs.
-  constexpr int blockrows = 64;
-  const int blocks = (n + blockrows - 1) / blockrows;
-  std::vector<double> block3(static_cast<std::size_t>(blocks)), block2(static_cast<std::size_t>(blocks));
-  const double allpairs = nn * (nn + 1) / 2;
-  std::atomic<long long> pairsdone{0};
-  std::atomic<bool> stopped{false};
-  parallelfor(blocks, [&](int b) {
-    if (stopped.load(std::memory_order_relaxed)) return;
-    const int first = 1 + b * blockrows, last = std::min(n, first + blockrows - 1);
-    double s3 = 0, s2 = 0;
-    long long pairs = 0;
-    for (int i = first; i <= last; ++i) {
-      const TarrayD& zi = X[i];
-      double gii = 0;
-      for (int a = 1; a <= p; ++a) gii += zi[a] * zi[a];
-      s3 += gii * gii * gii;
-      s2 += gii * gii;
-      for (int j = 1; j < i; ++j) {
-        const TarrayD& zj = X[j];
-        double gij = 0;
-        for (int a = 1; a <= p; ++a) gij += zi[a] * zj[a];
-        s3 += 2 * gij * gij * gij;
-      }
-      // A check every few milliseconds of pairs, every row where a row takes longer.
-      pairs += i;
-      if (keepgoing && (static_cast<double>(pairs) * p >= 4e6 || i == last)) {
-        const double done = static_cast<double>(pairsdone.fetch_add(pairs) + pairs);
-        pairs = 0;
-        if (!keepgoing(done / allpairs)) {
-          stopped = true;
-          return;
-        }
-      }
-    }
-    block3[static_cast<std::size_t>(b)] = s3;
-    block2[static_cast<std::size_t>(b)] = s2;
-  }, static_cast<double>(blockrows) * (nn / 2) * 2 * p);
-  if (stopped) {
+  double sum3 = 0, sum2 = 0;
+  if (!mardiasums(X, n, p, sum3, sum2, keepgoing)) {
     error.clear();
     return false;
-  }
-  double sum3 = 0, sum2 = 0;
-  for (int b = 0; b < blocks; ++b) {
-    sum3 += block3[static_cast<std::size_t>(b)];
-    sum2 += block2[static_cast<std::size_t>(b)];
   }
   r.b1p = sum3 / (nn * nn);
   if (r.b1p < 0) {

@@ -274,72 +274,94 @@ TEST(MultiNormality, MardiaAndDoornikHansenAgreeWithPeers)
 // Mardia's sums over all pairs of rows go out in blocks of rows to several threads: the blocks
 // must cover every pair once (against the pairs summed one by one in long double), give the same
 // bits on one thread as on many, and stop when asked.
-TEST(MultiNormality, MardiaPairSumsCoverEveryPairOnAnyThreadsAndStop)
+// Mardia's sums come from the rows' third moments where those take fewer steps than the pairs
+// (a long selection), else from the pairs (a wide one): both against every pair one by one, and
+// the same on any number of threads.
+TEST(MultiNormality, MardiaSumsCoverEveryPairOnAnyThreadsAndStop)
 {
-  constexpr int n = 1000, p = 3;
-  std::vector<double> data;
-  std::uint64_t state = 7;
-  auto uniform = [&state] {
-    state = state * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<double>(state >> 11) * 0x1p-53;
+  struct Shape {
+    const char* name;
+    int n, p;
   };
-  for (int i = 0; i < n; ++i) {
-    const double u = uniform(), v = uniform(), w = uniform();
-    data.insert(data.end(), {u, u * u + v, std::exp(w) - u});
-  }
-  // The pairs one by one: centred rows, S with n - 1, its inverse by Gauss-Jordan.
-  long double mean[p] = {}, S[p][p] = {}, inv[p][p] = {};
-  for (int i = 0; i < n; ++i)
-    for (int a = 0; a < p; ++a) mean[a] += data[static_cast<std::size_t>(i * p + a)] / static_cast<long double>(n);
-  std::vector<long double> x(data.size());
-  for (std::size_t k = 0; k < data.size(); ++k) x[k] = data[k] - mean[k % p];
-  for (int i = 0; i < n; ++i)
-    for (int a = 0; a < p; ++a)
-      for (int b = 0; b < p; ++b) S[a][b] += x[static_cast<std::size_t>(i * p + a)] * x[static_cast<std::size_t>(i * p + b)] / (n - 1);
-  for (int a = 0; a < p; ++a) inv[a][a] = 1;
-  for (int c = 0; c < p; ++c) {
-    const long double pivot = S[c][c];
-    for (int b = 0; b < p; ++b) {
-      S[c][b] /= pivot;
-      inv[c][b] /= pivot;
-    }
-    for (int a = 0; a < p; ++a)
-      if (a != c) {
-        const long double f = S[a][c];
-        for (int b = 0; b < p; ++b) {
-          S[a][b] -= f * S[c][b];
-          inv[a][b] -= f * inv[c][b];
-        }
+  const Shape shapes[] = {{"moments, many blocks", 1000, 3}, {"moments, few blocks", 600, 12}, {"pairs", 40, 10}};
+  for (const Shape& shape : shapes) {
+    SCOPED_TRACE(shape.name);
+    const int n = shape.n, p = shape.p;
+    std::vector<double> data;
+    std::uint64_t state = 7;
+    auto uniform = [&state] {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      return static_cast<double>(state >> 11) * 0x1p-53;
+    };
+    // Skewed, correlated columns.
+    for (int i = 0; i < n; ++i) {
+      double before = 0;
+      for (int a = 0; a < p; ++a) {
+        const double u = uniform();
+        data.push_back(a % 3 == 2 ? std::exp(u) - before : u + before * before);
+        before = u;
       }
-  }
-  long double sum3 = 0, sum2 = 0;
-  for (int i = 0; i < n; ++i)
-    for (int j = 0; j < n; ++j) {
-      long double g = 0;
+    }
+    // The pairs one by one: centred rows, S with n - 1, its inverse by Gauss-Jordan.
+    const auto at = [p](int i, int a) { return static_cast<std::size_t>(i * p + a); };
+    std::vector<long double> mean(static_cast<std::size_t>(p)), x(data.size());
+    std::vector<std::vector<long double>> S(static_cast<std::size_t>(p), mean), inv = S;
+    for (int i = 0; i < n; ++i)
+      for (int a = 0; a < p; ++a) mean[static_cast<std::size_t>(a)] += data[at(i, a)] / static_cast<long double>(n);
+    for (std::size_t k = 0; k < data.size(); ++k) x[k] = data[k] - mean[k % static_cast<std::size_t>(p)];
+    for (int i = 0; i < n; ++i)
       for (int a = 0; a < p; ++a)
-        for (int b = 0; b < p; ++b)
-          g += x[static_cast<std::size_t>(i * p + a)] * inv[a][b] * x[static_cast<std::size_t>(j * p + b)];
-      sum3 += g * g * g;
-      if (i == j) sum2 += g * g;
+        for (int b = 0; b < p; ++b) S[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)] += x[at(i, a)] * x[at(i, b)] / (n - 1);
+    for (int a = 0; a < p; ++a) inv[static_cast<std::size_t>(a)][static_cast<std::size_t>(a)] = 1;
+    for (std::size_t c = 0; c < S.size(); ++c) {
+      const long double pivot = S[c][c];
+      for (std::size_t b = 0; b < S.size(); ++b) {
+        S[c][b] /= pivot;
+        inv[c][b] /= pivot;
+      }
+      for (std::size_t a = 0; a < S.size(); ++a)
+        if (a != c) {
+          const long double f = S[a][c];
+          for (std::size_t b = 0; b < S.size(); ++b) {
+            S[a][b] -= f * S[c][b];
+            inv[a][b] -= f * inv[c][b];
+          }
+        }
+    }
+    long double sum3 = 0, sum2 = 0;
+    std::vector<long double> w(static_cast<std::size_t>(p));
+    for (int i = 0; i < n; ++i) {
+      for (int b = 0; b < p; ++b) {
+        w[static_cast<std::size_t>(b)] = 0;
+        for (int a = 0; a < p; ++a) w[static_cast<std::size_t>(b)] += x[at(i, a)] * inv[static_cast<std::size_t>(a)][static_cast<std::size_t>(b)];
+      }
+      for (int j = 0; j < n; ++j) {
+        long double g = 0;
+        for (int b = 0; b < p; ++b) g += w[static_cast<std::size_t>(b)] * x[at(j, b)];
+        sum3 += g * g * g;
+        if (i == j) sum2 += g * g;
+      }
     }
 
-  multitests::NormResult one, many;
-  QString error;
-  setworkerthreads(1);
-  ASSERT_TRUE(multitests::normtest(makeselection(data, p, {}), false, one, error)) << error.toStdString();
-  setworkerthreads(8);
-  ASSERT_TRUE(multitests::normtest(makeselection(data, p, {}), false, many, error)) << error.toStdString();
-  setworkerthreads(0);
-  EXPECT_NEAR(one.b1p, static_cast<double>(sum3 / (static_cast<long double>(n) * n)), 1e-11 * one.b1p);
-  EXPECT_NEAR(one.b2p, static_cast<double>(sum2 / n), 1e-11 * one.b2p);
-  EXPECT_EQ(one.b1p, many.b1p);
-  EXPECT_EQ(one.b2p, many.b2p);
+    multitests::NormResult one, many;
+    QString error;
+    setworkerthreads(1);
+    ASSERT_TRUE(multitests::normtest(makeselection(data, p, {}), false, one, error)) << error.toStdString();
+    setworkerthreads(8);
+    ASSERT_TRUE(multitests::normtest(makeselection(data, p, {}), false, many, error)) << error.toStdString();
+    setworkerthreads(0);
+    EXPECT_NEAR(one.b1p, static_cast<double>(sum3 / (static_cast<long double>(n) * n)), 1e-11 * one.b1p);
+    EXPECT_NEAR(one.b2p, static_cast<double>(sum2 / n), 1e-11 * one.b2p);
+    EXPECT_EQ(one.b1p, many.b1p);
+    EXPECT_EQ(one.b2p, many.b2p);
 
-  // Asked to stop once the pairs are under way: no result and no message.
-  std::atomic<int> calls{0};
-  error = QStringLiteral("before");
-  EXPECT_FALSE(multitests::normtest(makeselection(data, p, {}), false, many, error, [&calls](double) { return ++calls < 3; }));
-  EXPECT_TRUE(error.isEmpty());
+    // Asked to stop once the sums are under way: no result and no message.
+    if (shape.n < 1000) continue;
+    std::atomic<int> calls{0};
+    error = QStringLiteral("before");
+    EXPECT_FALSE(multitests::normtest(makeselection(data, p, {}), false, many, error, [&calls](double) { return ++calls < 3; }));
+    EXPECT_TRUE(error.isEmpty());
+  }
 }
 
 TEST(MultiNormality, FailuresAndSmallSamples)
