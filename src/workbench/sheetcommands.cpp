@@ -1,11 +1,15 @@
 #include "workbench/sheetcommands.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <numeric>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "workbench/sheetreset.h"
 #include "numerics/numbers.h"
+#include "numerics/radixsort.h"
 #include "workbench/dialogs.h"
 #include "workbench/gridtext.h"
 #include "workbench/readers.h"
@@ -289,22 +293,55 @@ int comparecells(std::string_view a, std::string_view b)
 bool sortsheetrows(SheetGrid& src, int keycol, bool descending, const SheetKeepgoing& keepgoing)
 {
   const int rows = src.rowcount();
-  if (rows <= 4) return true;
+  if (rows <= 4 || keycol < 0 || keycol >= src.colcount()) return true;
+  // The keys fall in three runs: numbers, texts and empty cells (last whichever the direction).
+  // Numbers, the usual keys, are put in order by their bits, several times quicker than by
+  // comparisons on a million rows; texts by comparison. Each run keeps the order of equal keys.
   // Reading the keys and sorting them are a third of the work, moving the rows the rest.
-  std::vector<SortKey> keys(static_cast<std::size_t>(rows));
+  std::vector<double> numbers;
+  std::vector<int> numberrows, emptyrows;
+  std::vector<std::pair<std::string_view, int>> texts;
+  numbers.reserve(static_cast<std::size_t>(rows));
+  numberrows.reserve(static_cast<std::size_t>(rows));
   std::string scratch;
-  src.eachcell(keycol, 3, rows - 1, [&](int r, std::string_view cell) { keys[static_cast<std::size_t>(r)] = sortkey(cell, scratch); });
+  src.eachcell(keycol, 3, rows - 1, [&](int r, std::string_view cell) {
+    const SortKey k = sortkey(cell, scratch);
+    if (k.kind == 2) {
+      emptyrows.push_back(r);
+    } else if (k.kind == 1) {
+      texts.emplace_back(cell, r);
+    } else {
+      // -0 and +0 are one key; descending is ascending of the negated keys, equal ones in order.
+      const double v = descending ? -k.number : k.number;
+      numbers.push_back(v == 0 ? 0.0 : v);
+      numberrows.push_back(r);
+    }
+  });
   if (keepgoing && !keepgoing(0.15)) return false;
   std::vector<int> order(static_cast<std::size_t>(rows));
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_sort(order.begin() + 3, order.end(), [&](int x, int y) {
-    const SortKey& a = keys[static_cast<std::size_t>(x)];
-    const SortKey& b = keys[static_cast<std::size_t>(y)];
-    // Empty keys go last whichever the direction.
-    if ((a.kind == 2) != (b.kind == 2)) return b.kind == 2;
-    const int c = comparekeys(a, b);
+  std::iota(order.begin(), order.begin() + 3, 0);
+  std::vector<std::uint32_t> byvalue(numbers.size());
+  radixorder(numbers.data(), numbers.size(), byvalue.data());
+  std::vector<double>().swap(numbers);
+  std::stable_sort(texts.begin(), texts.end(), [descending](const auto& a, const auto& b) {
+    const int c = a.first.compare(b.first);
     return descending ? c > 0 : c < 0;
   });
+  auto next = order.begin() + 3;
+  const auto putnumbers = [&] {
+    for (const std::uint32_t k : byvalue) *next++ = numberrows[k];
+  };
+  const auto puttexts = [&] {
+    for (const auto& t : texts) *next++ = t.second;
+  };
+  if (descending) {
+    puttexts();
+    putnumbers();
+  } else {
+    putnumbers();
+    puttexts();
+  }
+  std::copy(emptyrows.begin(), emptyrows.end(), next);
   if (keepgoing && !keepgoing(0.3)) return false;
   return src.permuterows(order, keepgoing ? SheetKeepgoing([&keepgoing](double done) { return keepgoing(0.3 + 0.7 * done); })
                                           : SheetKeepgoing());

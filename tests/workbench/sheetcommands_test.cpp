@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -256,6 +258,51 @@ TEST_F(SheetCommands, SortMovesWholeRowsStablyAndKeepsTheHeaderRows)
 
 // The long parts of Sort and Paste, as a task runs them: stopped at any of their questions they
 // leave nothing, and run to the end they give the grid of the command run at once.
+// Whatever the mix of numbers, texts and empty keys, the rows come in the order of a stable sort
+// by the comparer with the empty keys last both ways: ties, -0 and +0, either decimal mark, and
+// columns long enough for the numbers to be ordered by their bits.
+TEST(SheetSort, RowsComeInTheComparersStableOrder)
+{
+  numberSettings().decimalSeparator = '.';
+  const std::vector<std::string> pool = {"3", "-0", "0", "2,5", "2.5", "-1e300", "1e300", "b", "B", "a", "x", "",
+                                         " 7 ", "1E400", "-3", "4.9e-324", "-4.9e-324", "abc"};
+  struct Shape {
+    const char* name;
+    int rows;
+    std::size_t kinds; // keys drawn from the first `kinds` of the pool
+  };
+  const Shape shapes[] = {{"a few rows", 9, pool.size()},
+                          {"numbers only, ties", 700, 3},
+                          {"numbers, texts and empty cells", 3000, pool.size()},
+                          {"numbers and their decimal marks", 2500, 7}};
+  std::uint64_t state = 11;
+  for (const Shape& shape : shapes)
+    for (const bool descending : {false, true}) {
+      SCOPED_TRACE(std::string(shape.name) + (descending ? ", descending" : ", ascending"));
+      SheetGrid grid;
+      grid.resize(shape.rows + 3, 6);
+      std::vector<int> reference;
+      for (int r = 3; r < shape.rows + 3; ++r) {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        grid.setcell(r, 4, pool[static_cast<std::size_t>(state >> 33) % shape.kinds]);
+        grid.setcell(r, 5, std::to_string(r));
+        reference.push_back(r);
+      }
+      grid.setcell(1, 4, "Ordinal");
+      std::stable_sort(reference.begin(), reference.end(), [&](int x, int y) {
+        const std::string_view a = grid.cell(x, 4), b = grid.cell(y, 4);
+        if (a.empty() != b.empty()) return b.empty();
+        const int c = comparecells(a, b);
+        return descending ? c > 0 : c < 0;
+      });
+      ASSERT_TRUE(sortsheetrows(grid, 4, descending));
+      EXPECT_EQ(grid.cell(1, 4), "Ordinal");
+      std::vector<int> got;
+      for (int r = 3; r < shape.rows + 3; ++r) got.push_back(std::stoi(std::string(grid.cell(r, 5))));
+      EXPECT_EQ(got, reference);
+    }
+}
+
 TEST_F(SheetCommands, SortAndPasteWorkStopCleanlyAndFinishAsTheCommand)
 {
   for (int r = 3; r < 400; ++r) {
