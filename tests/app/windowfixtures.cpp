@@ -250,8 +250,8 @@ Fixtures multivariatefixtures()
          k.insert(k.end(), 40, "x");
          return k;
        }(), 60, 10000},
-      // Mardia's sums over every pair of rows.
-      {"MenuItemMultinorm", {"x", "x", "x", "x", "x", "x"}, 20, 25000},
+      // Mardia's skewness from the third moments of a hundred columns, some billions of steps.
+      {"MenuItemMultinorm", Kinds(100, "x"), 150, 12000},
       // Aligned sequences: codes 1..4 at every site.
       {"MenuItemGenetic", {}, 20, 3000, {}, nullptr, sheet(200, [](int r, int c) { return QString::number(1 + (r * 3 + c * c + r * c) % 4); })},
       // Twenty clusters of uniform values, which take many rounds to settle.
