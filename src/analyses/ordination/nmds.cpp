@@ -690,13 +690,21 @@ struct Flat {
   }
 };
 
-// The dissimilarities carr[j + 1][k + 1] of the pairs, row j in place.
+// The square [1..M][1..M] read as a Triangle is.
+struct Square {
+  const TarrayDD& d;
+  double operator()(int i, int j) const { return d[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)]; }
+  const double* after(int i) const { return d[static_cast<std::size_t>(i)].data() + i + 1; }
+};
+
+// The dissimilarities carr(j + 1, k + 1) of the pairs, row j in place.
+template <class D>
 struct Dissimilarities {
-  const TarrayDD& carr;
+  const D& carr;
   int M;
   double operator()(std::uint32_t item) const
   {
-    return carr[static_cast<std::size_t>(item >> 16) + 1][static_cast<std::size_t>(item & 0xFFFFu) + 1];
+    return carr(static_cast<int>(item >> 16) + 1, static_cast<int>(item & 0xFFFFu) + 1);
   }
   static bool same(double a, double b) { return a == b; }
   std::size_t rows() const { return M > 1 ? static_cast<std::size_t>(M) - 1 : 0; }
@@ -705,7 +713,7 @@ struct Dissimilarities {
   {
     n = static_cast<std::size_t>(M) - j - 1;
     first = Pairs::item(j, j + 1);
-    return carr[j + 1].data() + j + 2;
+    return carr.after(static_cast<int>(j) + 1);
   }
 };
 
@@ -732,7 +740,8 @@ void sortpermutation(const TarrayD& X, int N, TarrayI& IPERM)
 
 namespace {
 
-Targets targets(const TarrayDD& carr, int M, const std::function<bool()>& cancelled, bool pairs)
+template <class D>
+Targets targets(const D& carr, int M, const std::function<bool()>& cancelled, bool pairs)
 {
   auto stop = [&] { return cancelled && cancelled(); };
   Targets t;
@@ -760,13 +769,13 @@ Targets targets(const TarrayDD& carr, int M, const std::function<bool()>& cancel
     t.hi.resize(std::min(size, filled + steps));
   }
   if (t.P < 1) return t;
-  const Dissimilarities d{carr, M};
+  const Dissimilarities<D> d{carr, M};
   double low = d(Pairs::item(0, 1)), high = low;
   for (int j = 0; j + 1 < M; ++j) {
     if (j % 256 == 0 && stop()) return Targets();
     for (int k = j + 1; k < M; ++k) {
-      low = std::min(low, carr[j + 1][k + 1]);
-      high = std::max(high, carr[j + 1][k + 1]);
+      low = std::min(low, carr(j + 1, k + 1));
+      high = std::max(high, carr(j + 1, k + 1));
     }
   }
   // Any ascending order gives the same intervals (tied values share theirs whatever their order).
@@ -796,19 +805,31 @@ Targets targets(const TarrayDD& carr, int M, const std::function<bool()>& cancel
 
 } // namespace
 
-Targets prep(const TarrayDD& carr, int M, const std::function<bool()>& cancelled) { return targets(carr, M, cancelled, true); }
+Targets prep(const TarrayDD& carr, int M, const std::function<bool()>& cancelled)
+{
+  return targets(Square{carr}, M, cancelled, true);
+}
 
-Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>& cancelled, bool* failed)
+Triangle::Triangle(const TarrayDD& square) : M(highindex(square))
+{
+  v.reserve(static_cast<std::size_t>(M) * (static_cast<std::size_t>(M) + 1) / 2);
+  for (int i = 1; i <= M; ++i) v.insert(v.end(), square[static_cast<std::size_t>(i)].begin() + i, square[static_cast<std::size_t>(i)].begin() + M + 1);
+}
+
+namespace {
+
+template <class DS>
+Config pcostartof(const DS& carr, int M, int D, const std::function<bool()>& cancelled, bool* failed)
 {
   if (failed) *failed = false;
   // Distances whose squares would overflow or vanish are scaled first: the start's shape does
   // not depend on their scale.
   double top = 0;
   for (int i = 1; i <= M; ++i)
-    for (int j = 1; j <= M; ++j) top = std::max(top, std::fabs(carr[i][j]));
+    for (int j = 1; j <= M; ++j) top = std::max(top, std::fabs(carr(i, j)));
   const bool scaled = top > 1e150 || (top > 0 && top < 1e-150);
   auto element = [&](int i, int j) {
-    const double d = scaled ? carr[i][j] / top : carr[i][j];
+    const double d = scaled ? carr(i, j) / top : carr(i, j);
     return -0.5 * d * d;
   };
   TarrayDD A(static_cast<std::size_t>(M) + 1);
@@ -875,6 +896,13 @@ Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>&
     for (int i = 0; i < M; ++i) rval[static_cast<std::size_t>(k)][static_cast<std::size_t>(i)] = V[i + 1][k + 1] * s;
   }
   return rval;
+}
+
+} // namespace
+
+Config pcostart(const TarrayDD& carr, int M, int D, const std::function<bool()>& cancelled, bool* failed)
+{
+  return pcostartof(Square{carr}, M, D, cancelled, failed);
 }
 
 Config randomstart(int M, int D)
@@ -1533,7 +1561,7 @@ void finish(Result& r, const Input& in)
     for (int p = 1; p <= M; ++p)
       for (int i = 1; i < p; ++i) {
         ++u;
-        target[u] = in.carr[p][i];
+        target[u] = in.carr(p, i);
         diff[u] = std::fabs(v[p] - v[i]);
       }
     const double c = clampknown(correlation(target, diff, P), 0.0, 1.0);
@@ -1566,21 +1594,19 @@ bool measure(const Tmyarray& sel, int position, int envN, Input& in, QObject* ow
   const QStringList types = sel.datatypes.mid(envN);
   int err = 0;
   in.carr.clear();
-  computeMeasure(MeasureList::A, MeasureFamily::Distance, position, data, in.carr, M, numdim, types, err, owner, mixed,
+  TarrayDD square;
+  computeMeasure(MeasureList::A, MeasureFamily::Distance, position, data, square, M, numdim, types, err, owner, mixed,
                  again, keepgoing);
-  if (err >= 1) {
-    in.carr.clear();
-    return false;
-  }
+  if (err >= 1) return false;
   // The ranks of the dissimilarities and the start need numbers (a pair without common values
   // has none).
   for (int i = 1; i <= M; ++i)
     for (int j = 1; j <= M; ++j)
-      if (!std::isfinite(in.carr[i][j]) || ismissing(in.carr[i][j])) {
+      if (!std::isfinite(square[i][j]) || ismissing(square[i][j])) {
         librarymessage("Some distances are not finite numbers: the ordination can not be computed");
-        in.carr.clear();
         return false;
       }
+  in.carr = Triangle(square);
   return true;
 }
 
@@ -1700,7 +1726,7 @@ bool solve(const Input& in, Result& out, const std::function<void(int)>& progres
         start = in.starts[static_cast<std::size_t>(k - 1)];
       } else {
         bool failed = false;
-        start = pcostart(in.carr, M, D, [&] { return halted || stop(); }, &failed);
+        start = pcostartof(in.carr, M, D, [&] { return halted || stop(); }, &failed);
         // The first run then starts at random like the others, and the results say so.
         if (failed) {
           pcofailed = true;

@@ -98,11 +98,43 @@ struct Result {
 // The refusal of the options for a selection of M rows and N columns, or an empty string.
 QString refusal(int M, int N, int envN, int D);
 
+// Symmetric dissimilarities d(i, j) = d(j, i), 1 <= i, j <= M, held as one triangle: half the
+// square, which the runs would otherwise keep beside their own lists.
+class Triangle {
+public:
+  Triangle() = default;
+  // From the square [1..M][1..M], its upper triangle and diagonal.
+  Triangle(const TarrayDD& square); // NOLINT: a square stands for its triangle
+  int size() const { return M; }
+  double operator()(int i, int j) const
+  {
+    if (i > j) std::swap(i, j);
+    return v[offset(i) + static_cast<std::size_t>(j - i)];
+  }
+  // d(i, i + 1 .. M), one after another.
+  const double* after(int i) const { return v.data() + offset(i) + 1; }
+  void clear()
+  {
+    std::vector<double>().swap(v);
+    M = 0;
+  }
+
+private:
+  // Rows 1..i-1 hold M, M - 1, .., M - i + 2 values.
+  std::size_t offset(int i) const
+  {
+    const auto r = static_cast<std::size_t>(i - 1);
+    return r * (static_cast<std::size_t>(M) + 1) - r * (r + 1) / 2;
+  }
+  int M = 0;
+  std::vector<double> v;
+};
+
 // What a computation needs from the selection, read on the user-interface thread so that the
 // rest can run on any thread.
 struct Input {
   int M = 0, D = 2, envN = 0;
-  TarrayDD carr;                     // [1..M][1..M] dissimilarities
+  Triangle carr;                     // the dissimilarities
   TarrayDD env;                      // [1..M][1..envN] the environmental columns
   QStringList envnames, rownames;
   std::vector<Config> starts;        // the random starts of runs 2..11, drawn in run order

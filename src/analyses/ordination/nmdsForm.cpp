@@ -265,7 +265,7 @@ bool TnmdsForm::recompute()
                      [&context] { return context.cancelled(); }))
       return nullptr;
     // The dissimilarities are not needed for the plots: their memory goes before the plots'.
-    TarrayDD().swap(in->carr);
+    in->carr.clear();
     // The axes 2+3 stay chosen only for a 3D result; the environmental table only with columns.
     drawscatter(scatter.graph(), fresh.get(), sel.get(), axes23 && fresh->D == 3, o);
     if (!scatter.draw() || !context.step(solved, 1.0)) return nullptr;

@@ -47,6 +47,24 @@ bool ascending(const TarrayD& x, const TarrayI& perm, int n)
   return true;
 }
 
+// The input holds the dissimilarities as one triangle: every cell of the square reads back, and
+// each row's values after its diagonal lie one after another, as the ranking reads them.
+TEST(NmdsInput, TheTriangleReadsAsTheSquare)
+{
+  for (const int M : {1, 2, 7, 64}) {
+    SCOPED_TRACE(M);
+    TarrayDD square = newmatrix(M, M);
+    for (int i = 1; i <= M; ++i)
+      for (int j = 1; j <= i; ++j) square[i][j] = square[j][i] = i == j ? 0 : i * 1000 + j + 0.5;
+    const nmds::Triangle t(square);
+    ASSERT_EQ(t.size(), M);
+    for (int i = 1; i <= M; ++i) {
+      for (int j = 1; j <= M; ++j) ASSERT_EQ(t(i, j), square[i][j]) << i << ", " << j;
+      for (int j = i + 1; j <= M; ++j) ASSERT_EQ(t.after(i)[j - i - 1], square[i][j]) << i << ", " << j;
+    }
+  }
+}
+
 TEST(NmdsSort, SpsortOrdersAndTheFastPathGivesTheSamePermutation)
 {
   std::mt19937 gen(5);
@@ -669,9 +687,9 @@ TEST(NmdsRun, AFailedPrincipalCoordinatesStartGivesWayToARandomOne)
   EXPECT_TRUE(std::isfinite(r.beststress));
   // Run 1 is the run from the fallback start, so the same input with that start as a random run
   // gives its stress.
-  nmds::Input again = in;
-  again.carr[1][1] = 0;
-  nmds::Run first = nmds::mds(nmds::prep(again.carr, 20), in.fallback);
+  TarrayDD again = d;
+  again[1][1] = 0;
+  nmds::Run first = nmds::mds(nmds::prep(again, 20), in.fallback);
   EXPECT_LE(r.beststress, first.stress);
 }
 
