@@ -1,12 +1,15 @@
 // A 10,000-taxon by 5,000-site alignment opened from and saved to FASTA and Nexus files (the
-// peer figures: bench/peers/alignment_peer.R, ape's read.FASTA / read.nexus.data); and a million
-// taxa of 10 sites as Nexus and as PHYLIP, whose openings should cost alike (the sheet must not
-// grow one row at a time).
+// peer figures: bench/peers/alignment_peer.R, ape's read.FASTA / read.nexus.data), and opened
+// from an interleaved Nexus file of 50 blocks (its lines joined by name); and a million taxa of 10
+// sites as Nexus and as PHYLIP, whose openings should cost alike (the sheet must not grow one row
+// at a time).
 #include <benchmark/benchmark.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "fileformats/datafile.h"
 #include "fileformats/fastafile.h"
@@ -52,6 +55,33 @@ QString alignmentfile(bool nexus)
     text += '\n';
   }
   if (nexus) text += ";\nend;\n";
+  QFile f(file);
+  f.open(QIODevice::WriteOnly);
+  f.write(text.data(), static_cast<qint64>(text.size()));
+  return file;
+}
+
+// The alignment as an interleaved Nexus file: blocks of 100 sites, each block's taxa in the
+// reverse order of the block before (as they are found by name), written once.
+QString interleavedfile()
+{
+  const QString file = tempfile("interleaved.nex");
+  if (QFile::exists(file)) return file;
+  std::vector<std::string> seqs;
+  for (int t = 0; t < taxa; ++t) seqs.push_back(sequence(t));
+  std::string text;
+  text.reserve(static_cast<std::size_t>(taxa) * (sites + 20 * sites / 100));
+  text += "#NEXUS\nbegin data;\n  dimensions ntax=10000 nchar=5000;\n  format datatype=dna missing=? gap=- interleave;\n  matrix\n";
+  for (int b = 0; b < sites / 100; ++b) {
+    for (int i = 0; i < taxa; ++i) {
+      const int t = b % 2 ? taxa - 1 - i : i;
+      text += "taxon" + std::to_string(t + 1) + "   ";
+      text.append(seqs[static_cast<std::size_t>(t)], static_cast<std::size_t>(b) * 100, 100);
+      text += '\n';
+    }
+    text += '\n';
+  }
+  text += ";\nend;\n";
   QFile f(file);
   f.open(QIODevice::WriteOnly);
   f.write(text.data(), static_cast<qint64>(text.size()));
@@ -104,12 +134,14 @@ void savealignment(benchmark::State& state, bool nexus)
 
 void BM_openFASTA_10000x5000(benchmark::State& state) { openfile(state, alignmentfile(false)); }
 void BM_openNexus_10000x5000(benchmark::State& state) { openfile(state, alignmentfile(true)); }
+void BM_openNexusInterleaved_10000x5000(benchmark::State& state) { openfile(state, interleavedfile()); }
 void BM_openNexus_1000000taxa(benchmark::State& state) { openfile(state, taxafile(true)); }
 void BM_openPHYLIP_1000000taxa(benchmark::State& state) { openfile(state, taxafile(false)); }
 void BM_saveFASTA_10000x5000(benchmark::State& state) { savealignment(state, false); }
 void BM_saveNexus_10000x5000(benchmark::State& state) { savealignment(state, true); }
 BENCHMARK(BM_openFASTA_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_openNexus_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_openNexusInterleaved_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_saveFASTA_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_saveNexus_10000x5000)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_openNexus_1000000taxa)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -20,7 +20,7 @@ std::string_view endline(std::string_view s, std::size_t pos)
   return v;
 }
 
-bool isarlequinFile(const QByteArray& content) { return content.startsWith("[Profile]"); }
+bool isarlequinFile(const QByteArray& content) { return startsmarked(content, "[Profile]"); }
 
 namespace {
 
@@ -69,7 +69,7 @@ void putstates(StateMatrix& states, int row, int firstcol, std::string_view text
 
 int readarlequinFile(LoadedData& data, const QByteArray& content, QString& error)
 {
-  const QByteArray text = readertext(data, content);
+  const QByteArray text = exchangetext(data, content);
   const std::vector<std::string_view> lines = textlines(asview(text));
   auto refuse = [&error](const QString& why) {
     error = why;

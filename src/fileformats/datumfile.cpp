@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "fileformats/exchange.h"
 #include "numerics/numbers.h"
 #include "workbench/dialogs.h"
 
@@ -54,7 +55,7 @@ bool isbgdatumFile(const QByteArray& content)
 {
   // The keyword and the first section, after a title, lie near the start: a large file is not
   // scanned for them. A table whose first column is named Datum has no SECTION after it.
-  BgTokenizer t(std::string_view(content.constData(), static_cast<std::size_t>(std::min<qsizetype>(content.size(), 65536))));
+  BgTokenizer t(unmarked(content).substr(0, 65536));
   if (upper(t.BgToken()) != "DATUM") return false;
   std::string key = upper(t.BgToken());
   while (key == "TITLE") {
@@ -74,7 +75,7 @@ void readbgdictionary(LoadedData& data, const QString& fname)
   if (!QFileInfo::exists(path)) path = info.absolutePath() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".DCT");
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly)) return;
-  const QByteArray text = readertext(data, f.readAll(), QFileInfo(path).fileName());
+  const QByteArray text = exchangetext(data, f.readAll(), QFileInfo(path).fileName());
   std::string_view all(text.constData(), static_cast<std::size_t>(text.size()));
   std::size_t b = 0;
   while (b < all.size() && data.dictionarycode.size() < 3000) {
@@ -98,7 +99,7 @@ int ReadBgDatumFile(LoadedData& data, const QByteArray& content, QString& error)
 {
   // Decoded like every data file, so that names reach the sheet (and later files) as the
   // characters they were.
-  const QByteArray text = readertext(data, content);
+  const QByteArray text = exchangetext(data, content);
   BgTokenizer tk(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
   if (upper(tk.BgToken()) != "DATUM") return readdeclined;
 

@@ -3,9 +3,23 @@
 #include <algorithm>
 #include <charconv>
 
+#include "fileformats/qarnfile.h"
 #include "fileformats/savefile.h"
 #include "workbench/dialogs.h"
 #include "workbench/workbook.h"
+
+std::string_view unmarked(const QByteArray& content)
+{
+  std::string_view s = asview(content);
+  if (s.starts_with("\xEF\xBB\xBF")) s.remove_prefix(3);
+  return s;
+}
+
+QByteArray exchangetext(LoadedData& data, const QByteArray& content, const QString& file)
+{
+  if (!content.startsWith("\xEF\xBB\xBF")) return readertext(data, content, file);
+  return readertext(data, content.mid(3), file, true);
+}
 
 std::size_t charcount(std::string_view s)
 {

@@ -14,9 +14,18 @@
 #include "fileformats/savefile.h"
 
 struct Workbook;
+struct LoadedData;
 
 inline std::string_view asview(const QByteArray& b) { return {b.constData(), static_cast<std::size_t>(b.size())}; }
 inline QString qtext(std::string_view v) { return QString::fromUtf8(v.data(), static_cast<qsizetype>(v.size())); }
+
+// The file's bytes after a UTF-8 byte-order mark, which editors on some systems put before the
+// first keyword: the sniffers look past it.
+std::string_view unmarked(const QByteArray& content);
+inline bool startsmarked(const QByteArray& content, std::string_view with) { return unmarked(content).starts_with(with); }
+// The text a reader of these formats reads (readertext): the mark taken off, the rest UTF-8 as the
+// mark says, lines that are not read as every data file's are.
+QByteArray exchangetext(LoadedData& data, const QByteArray& content, const QString& file = {});
 
 // Bytes of the UTF-8 character that starts with `lead` (a stray continuation byte counts alone).
 inline int utf8length(unsigned char lead)

@@ -6,11 +6,11 @@
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
 
-bool isfastafile(const QByteArray& content) { return content.startsWith('>'); }
+bool isfastafile(const QByteArray& content) { return startsmarked(content, ">"); }
 
 int readfastafile(LoadedData& data, const QByteArray& content, QString& error)
 {
-  const QByteArray text = readertext(data, content);
+  const QByteArray text = exchangetext(data, content);
   const std::vector<std::string_view> lines = textlines(asview(text));
   if (lines.empty() || lines[0].empty() || lines[0][0] != '>') {
     error = QStringLiteral("A FASTA file begins with a header line (\">\")");
@@ -28,6 +28,8 @@ int readfastafile(LoadedData& data, const QByteArray& content, QString& error)
       pos = 0;
       continue;
     }
+    // A line that begins with ";" is a comment (the older layout's remarks under a header).
+    if (!line.empty() && line[0] == ';') continue;
     const std::string_view bases = trimmed(line);
     for (std::size_t i = 0; i < bases.size();) {
       // Blanks inside a sequence line only group the positions (blocks of ten, as many writers
@@ -67,9 +69,9 @@ bool fastatext(const SheetGrid& g, int maxrow, int maxcol, std::string& out, QSt
     out += '\n';
     int last = maxcol;
     while (last >= 4 && g.cellempty(r, last)) --last;
-    // A sequence line that began with ">" would read back as a header: the blank before it is
-    // trimmed away on reading.
-    if (last >= 4 && g.cell(r, 4) == ">") out += ' ';
+    // A sequence line that began with ">" or ";" would read back as a header or a comment: the
+    // blank before it is trimmed away on reading.
+    if (last >= 4 && (g.cell(r, 4) == ">" || g.cell(r, 4) == ";")) out += ' ';
     for (int c = 4; c <= last; ++c) {
       const std::string_view cell = g.cell(r, c);
       if (cell.empty()) {

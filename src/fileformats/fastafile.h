@@ -8,11 +8,12 @@
 #include "fileformats/qarnfile.h"
 #include "fileformats/savefile.h"
 
-// The first character is ">".
+// The first character is ">" (after a byte-order mark).
 bool isfastafile(const QByteArray& content);
 
 // 0 when read into `data`; 1 with the reason in `error` when the file does not begin with a
-// header line. Bases are stored in capitals, the gap "-" and "N" as "?"; empty lines are skipped.
+// header line. Bases are stored in capitals, the gap "-" and "N" as "?"; empty lines and comment
+// lines (";" first) are skipped.
 int readfastafile(LoadedData& data, const QByteArray& content, QString& error);
 
 // The file text for data rows 3..maxrow and columns 4..maxcol, each sequence on one line; false

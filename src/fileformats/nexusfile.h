@@ -13,8 +13,12 @@
 // The first token (after blanks and comments) is #NEXUS in any case.
 bool isnexusFile(const QByteArray& content);
 
-// 0 when read into `data`; 1 with the reason in `error` when the file is malformed. Polymorphic
-// states are read as their text and reported once, after the read.
+// 0 when read into `data`; 1 with the reason and its line in `error` when the file is malformed.
+// Rows are taxa found by name: interleaved blocks and later CHARACTERS or DATA blocks (whose
+// characters follow the earlier ones' columns) are joined by name, and a name that is not among
+// the taxa (of the TAXLABELS, else of the first matrix) is refused. Names left unquoted with blanks
+// are read where the line leaves one reading. Polymorphic states are read as their text and
+// reported once, after the read.
 int ReadNexusFile(LoadedData& data, const QByteArray& content, QString& error);
 
 // The file text for data rows 3..maxrow and columns 4..maxcol; false with the reason in `error`

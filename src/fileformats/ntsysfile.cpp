@@ -80,7 +80,7 @@ std::string ntsysname(const QString& name, bool& renamed)
 // The first line that carries something, split into fields; a large file is not read for it.
 std::vector<std::string_view> firstfields(const QByteArray& content, bool ntsyscomments)
 {
-  const std::string_view s(content.constData(), static_cast<std::size_t>(std::min<qsizetype>(content.size(), 65536)));
+  const std::string_view s = unmarked(content).substr(0, 65536);
   std::vector<std::string_view> fields;
   std::size_t from = 0;
   while (from < s.size()) {
@@ -116,7 +116,7 @@ bool isphylipfile(const QByteArray& content)
 
 int readntsysfile(LoadedData& data, const QByteArray& content, QString& error)
 {
-  const QByteArray text = readertext(data, content);
+  const QByteArray text = exchangetext(data, content);
   NtsysLines in(asview(text));
   std::vector<std::string_view> f;
   auto refuse = [&error](const QString& why) {
@@ -209,7 +209,7 @@ int readntsysfile(LoadedData& data, const QByteArray& content, QString& error)
 
 int readphylipfile(LoadedData& data, const QByteArray& content, QString& error)
 {
-  const QByteArray text = readertext(data, content);
+  const QByteArray text = exchangetext(data, content);
   const std::vector<std::string_view> lines = textlines(asview(text));
   std::size_t at = 0;
   while (at < lines.size() && trimmed(lines[at]).empty()) ++at;
@@ -242,9 +242,6 @@ int readphylipfile(LoadedData& data, const QByteArray& content, QString& error)
       if (!blank(line[p])) starts.push_back(p);
       p += len;
     }
-    // For the message: the states after the name's first word (or its 10 characters).
-    const std::size_t word = std::min<std::size_t>(line.find_first_of(" \t", starts.empty() ? 0 : starts.front()), 10);
-    const auto have = std::count_if(starts.begin(), starts.end(), [&](std::size_t p) { return p >= word; });
     std::size_t first = line.size();
     long long taken = 0;
     while (taken < nchar && !starts.empty()) {
@@ -257,26 +254,61 @@ int readphylipfile(LoadedData& data, const QByteArray& content, QString& error)
     // one that runs beyond 10 characters is a single word.
     const bool separated = first == 10 || (first > 0 && first < line.size() && blank(line[first - 1]));
     const bool beyond10 = first > 10 && !trimmed(line.substr(10, first - 10)).empty();
-    if (name.empty() && taken == nchar) {
+    const bool blankinname = name.find_first_of(" \t") != std::string_view::npos;
+    if (taken == nchar && !name.empty() && (first >= 10 || separated) && (first <= 10 || (separated && !(beyond10 && blankinname)))) {
+      names.push_back(name);
+      int j = 0;
+      for (std::size_t p = first; p < line.size();) {
+        const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(utf8length(static_cast<unsigned char>(line[p]))), line.size() - p);
+        if (!blank(line[p])) states.set(static_cast<int>(i), j++, line.substr(p, len));
+        p += len;
+      }
+      continue;
+    }
+    // Refused: the message names what the line holds. Its name as the layout shows it: 10
+    // characters where a blank stands at that boundary (a padded name) or where the line is one
+    // word, else its first word.
+    const std::size_t lead = std::min(line.find_first_not_of(" \t"), line.size());
+    const std::size_t wordend = std::min(line.find_first_of(" \t", lead), line.size());
+    const bool padded = line.size() >= 10 && (blank(line[9]) || (line.size() > 10 && blank(line[10])));
+    const std::size_t nameend = padded || (wordend == line.size() && wordend > 10) ? 10 : wordend;
+    const std::string_view shown = trimmed(line.substr(0, nameend));
+    long long have = 0;
+    for (std::size_t p = nameend; p < line.size();) {
+      if (!blank(line[p])) ++have;
+      p += std::min<std::size_t>(static_cast<std::size_t>(utf8length(static_cast<unsigned char>(line[p]))), line.size() - p);
+    }
+    if (name.empty() && lead >= 10) {
       error = QStringLiteral("Taxon %1 of the PHYLIP file (line %2) has no name").arg(i + 1).arg(at);
       return 1;
     }
-    if (taken < nchar || name.empty() || (first < 10 && !separated)) {
-      error = QStringLiteral("Taxon %1 of the PHYLIP file (line %2) has %3 of its %4 characters").arg(i + 1).arg(at).arg(have).arg(nchar) +
-              notread;
+    if (have < nchar) {
+      error = QStringLiteral("Taxon %1 of the PHYLIP file (line %2) has %3 of its %4 characters").arg(i + 1).arg(at).arg(have).arg(nchar) + notread;
       return 1;
     }
-    if (first > 10 && (!separated || (beyond10 && name.find_first_of(" \t") != std::string_view::npos))) {
-      error = QStringLiteral("Line %1 of the PHYLIP file holds more than a name and the %2 characters of a taxon").arg(at).arg(nchar);
+    // A name beyond 10 characters that holds single blanks (a run of them pads a name of 10) whose
+    // words after the first are no states of the line (they hold other characters): the name is
+    // the cause, not the count.
+    if (first > 10 && separated && blankinname && name.find("  ") == std::string_view::npos && name.find('\t') == std::string_view::npos) {
+      const std::string_view statetext = line.substr(first);
+      const std::string_view rest = name.substr(name.find_first_of(" \t"));
+      const bool statelike = std::all_of(rest.begin(), rest.end(), [&](char c) { return blank(c) || statetext.find(c) != std::string_view::npos; });
+      if (!statelike) {
+        error = QStringLiteral("Line %1 of the PHYLIP file names taxon %2 \"%3\", a name longer than 10 characters that holds a blank: "
+                               "such a name ends at its first blank (relaxed PHYLIP), so the rest would be read as characters")
+                    .arg(at).arg(i + 1).arg(qtext(name));
+        return 1;
+      }
+    }
+    if (have > nchar) {
+      error = QStringLiteral("Line %1 of the PHYLIP file holds more than a name and the %2 characters of a taxon: %3 characters after the name %4")
+                  .arg(at).arg(nchar).arg(have).arg(qtext(shown));
       return 1;
     }
-    names.push_back(name);
-    int j = 0;
-    for (std::size_t p = first; p < line.size();) {
-      const std::size_t len = std::min<std::size_t>(static_cast<std::size_t>(utf8length(static_cast<unsigned char>(line[p]))), line.size() - p);
-      if (!blank(line[p])) states.set(static_cast<int>(i), j++, line.substr(p, len));
-      p += len;
-    }
+    error = QStringLiteral("Line %1 of the PHYLIP file has no blank between the name %2 and the %3 characters: a name of other than 10 "
+                           "characters ends at a blank")
+                .arg(at).arg(qtext(shown)).arg(nchar);
+    return 1;
   }
   while (at < lines.size() && trimmed(lines[at]).empty()) ++at;
   if (at < lines.size()) {

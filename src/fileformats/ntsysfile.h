@@ -12,14 +12,15 @@ struct SheetSelection;
 struct Tmyarray;
 
 // What the files must have besides their extension: NTSYS a first line (after comments) of the
-// matrix type and two counts, PHYLIP a first line that begins with a count. Others go to the text
-// import.
+// matrix type and two counts, PHYLIP a first line that begins with a count (either after a
+// byte-order mark). Others go to the text import.
 bool isntsysfile(const QByteArray& content);
 bool isphylipfile(const QByteArray& content);
 
 // 0 when read into `data`; 1 with the reason in `error` when the file is malformed, holds fewer
 // labels or values than its header promises, or (NTSYS) a value that is neither a number nor the
-// missing-value code.
+// missing-value code. A PHYLIP name is its first 10 characters, or a longer word ended by a blank
+// (relaxed PHYLIP); a longer name with a blank in it is refused by name.
 int readntsysfile(LoadedData& data, const QByteArray& content, QString& error);
 int readphylipfile(LoadedData& data, const QByteArray& content, QString& error);
 

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "fileformats/exchange.h"
 #include "numerics/numbers.h"
 #include "numerics/sorting.h"
 #include "workbench/dialogs.h"
@@ -21,20 +22,6 @@
 namespace {
 
 constexpr int maxtaxa = 999;   // a taxon number and its sign fill a 4-character field
-
-std::vector<std::string_view> textlines(std::string_view s)
-{
-  std::vector<std::string_view> out;
-  std::size_t b = 0;
-  while (b < s.size()) {
-    std::size_t e = b;
-    while (e < s.size() && s[e] != '\r' && s[e] != '\n') ++e;
-    out.push_back(s.substr(b, e - b));
-    if (e < s.size() && s[e] == '\r' && e + 1 < s.size() && s[e + 1] == '\n') ++e;
-    b = e + 1;
-  }
-  return out;
-}
 
 std::string_view trimright(std::string_view s)
 {
@@ -62,7 +49,7 @@ bool readbytes(LoadedData& data, const QString& fname, QByteArray& out)
 {
   QFile f(fname);
   if (!f.open(QIODevice::ReadOnly)) return false;
-  out = readertext(data, f.readAll(), QFileInfo(fname).fileName());
+  out = exchangetext(data, f.readAll(), QFileInfo(fname).fileName());
   return true;
 }
 

@@ -33,12 +33,18 @@ public:
     while (pos < s.size() && s[pos] != '\n' && s[pos] != '\r') ++pos;
     return trimmed(s.substr(from, pos - from));
   }
-  // The line of the last token read, from 1.
-  long long line() const { return 1 + std::count(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(pos), '\n'); }
+  // The line of the last token read, from 1 (counted on from the last time it was asked).
+  long long line()
+  {
+    breaks += std::count(s.begin() + static_cast<std::ptrdiff_t>(counted), s.begin() + static_cast<std::ptrdiff_t>(pos), '\n');
+    counted = pos;
+    return breaks + 1;
+  }
 
 private:
   std::string_view s;
-  std::size_t pos = 0;
+  std::size_t pos = 0, counted = 0;
+  long long breaks = 0;
 };
 
 struct Specimen {
@@ -46,7 +52,13 @@ struct Specimen {
   std::string_view id;
   bool named = false;
   double scale = 1;
+  int dims = 2;            // coordinates of a point: 2 after LM, 3 after LM3
+  long long line = 0;      // the line of its LM keyword
 };
+
+// The keyword that begins a specimen's points: LM (two coordinates each) or LM3 (three); 0 for
+// any other.
+int landmarkkeyword(const std::string& key) { return key == "LM" ? 2 : key == "LM3" ? 3 : 0; }
 
 // A coordinate or scale: a number with a point or a comma as its decimal mark.
 bool coordinate(std::string_view t, double& x)
@@ -62,36 +74,40 @@ bool isTpsFile(const QByteArray& content)
 {
   // The keyword must stand as one ("LM=12"): a table whose first column is named ID or LM is no
   // landmark file.
-  const std::string_view s = asview(content);
+  const std::string_view s = unmarked(content);
   std::size_t p = 0;
   while (p < s.size() && isgap(s[p]) && s[p] != '=') ++p;
   const std::size_t from = p;
   while (p < s.size() && !isgap(s[p])) ++p;
   const std::string key = uppercased(s.substr(from, p - from));
-  if (key != "IMAGE" && key != "ID" && key != "LM") return false;
+  if (key != "IMAGE" && key != "ID" && !landmarkkeyword(key)) return false;
   while (p < s.size() && (s[p] == ' ' || s[p] == '\t')) ++p;
   return p < s.size() && s[p] == '=';
 }
 
 int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
 {
-  const QByteArray text = readertext(data, content);
+  const QByteArray text = exchangetext(data, content);
   TpsTokens in(asview(text));
   auto refuse = [&error](const QString& why) {
     error = why;
     return 1;
   };
   std::string_view t;
-  if (!in.next(t) || (uppercased(t) != "IMAGE" && uppercased(t) != "ID" && uppercased(t) != "LM"))
-    return refuse(QStringLiteral("A TPS file begins with IMAGE, ID or LM"));
+  if (!in.next(t) || (uppercased(t) != "IMAGE" && uppercased(t) != "ID" && !landmarkkeyword(uppercased(t))))
+    return refuse(QStringLiteral("A TPS file begins with IMAGE, ID, LM or LM3"));
   // Keywords before the first LM belong to the first specimen; an ID among them tells that IDs
   // stand before their landmarks throughout.
   std::vector<Specimen> specimens(1);
   bool idsbefore = false, foundlm = false;
+  int dims = 2;
+  long long lmline = 0;
   do {
     const std::string key = uppercased(t);
-    if (key == "LM") {
+    if (landmarkkeyword(key)) {
       foundlm = true;
+      dims = landmarkkeyword(key);
+      lmline = in.line();
       break;
     }
     if (key == "IMAGE" || key == "COMMENT") {
@@ -107,7 +123,8 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
   } while (in.next(t));
   if (!foundlm) return refuse(QStringLiteral("No LM tags found in TPS file"));
 
-  auto readcoords = [&](Specimen& sp, std::size_t s) {
+  auto readcoords = [&](Specimen& sp, std::size_t s, int d) {
+    sp.dims = d;
     std::string_view v;
     long long n = 0;
     if (!in.next(v) || !wholenumber(v, n) || n < 0) {
@@ -120,7 +137,7 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
       error = QStringLiteral("Specimen %1 of the TPS file gives %2 points, more than the file holds").arg(s + 1).arg(qtext(v));
       return false;
     }
-    for (long long i = 0; i < 2 * n; ++i) {
+    for (long long i = 0; i < d * n; ++i) {
       double x;
       if (!in.next(v)) {
         error = QStringLiteral("The TPS file ends inside the points of specimen %1").arg(s + 1);
@@ -136,25 +153,42 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
   };
 
   std::size_t count = 0;
+  // The kind of landmarks of the file, as the first specimen with points has them: a specimen of
+  // the other kind would put its coordinates in columns that mean something else.
+  int filedims = 0;
+  std::size_t firstwith = 0;
   for (std::size_t s = 0;; ++s) {
     if (s == specimens.size()) specimens.emplace_back();
-    if (!readcoords(specimens[s], s)) return 1;
+    specimens[s].line = lmline;
+    if (!readcoords(specimens[s], s, dims)) return 1;
     count = s + 1;
     const bool landmarks = !specimens[s].coords.empty();
+    if (landmarks && filedims == 0) {
+      filedims = dims;
+      firstwith = s;
+    } else if (landmarks && dims != filedims) {
+      auto kind = [](int d) { return d == 3 ? QStringLiteral("3 coordinates (LM3)") : QStringLiteral("2 coordinates (LM)"); };
+      return refuse(QStringLiteral("Specimen %1 of the TPS file (line %2) has landmarks of %3 where specimen %4 (line %5) has landmarks of "
+                                   "%6: a file of both kinds is not read")
+                        .arg(s + 1).arg(lmline).arg(kind(dims)).arg(firstwith + 1).arg(specimens[firstwith].line).arg(kind(filedims)));
+    }
     bool more = false, idseen = false, afterpoints = true;
     // The keywords after the points. In the IDs-before layout the ID, and what follows it, already
     // describe the next specimen.
     while (in.next(t)) {
       const std::string key = uppercased(t);
-      if (key == "LM") {
+      if (landmarkkeyword(key)) {
         more = true;
+        dims = landmarkkeyword(key);
+        lmline = in.line();
         break;
       }
-      // A number right after the points is a point beyond the count (or a third coordinate).
+      // A number right after the points is a point beyond the count (or a coordinate more).
       double x = 0;
       if (afterpoints && coordinate(t, x))
-        return refuse(QStringLiteral("Specimen %1 of the TPS file holds more than its %2 points of two coordinates (line %3)")
-                          .arg(s + 1).arg(specimens[s].coords.size() / 2).arg(in.line()));
+        return refuse(QStringLiteral("Specimen %1 of the TPS file holds more than its %2 points of %3 coordinates (line %4)")
+                          .arg(s + 1).arg(specimens[s].coords.size() / static_cast<std::size_t>(specimens[s].dims))
+                          .arg(specimens[s].dims == 3 ? QStringLiteral("three") : QStringLiteral("two")).arg(in.line()));
       afterpoints = false;
       if (idsbefore && key == "ID") idseen = true;
       if (idseen && specimens.size() == s + 1) specimens.emplace_back();
@@ -177,7 +211,16 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
         if (curves > 1) return refuse(QStringLiteral("No support for multiple curves/outlines in one specimen"));
         if (curves == 1) {
           if (!in.next(v)) return refuse(QStringLiteral("The TPS file ends inside specimen %1").arg(s + 1));
-          if (!readcoords(specimens[s], s)) return 1;
+          // Curves and outlines are drawn in the plane.
+          if (!readcoords(specimens[s], s, 2)) return 1;
+          if (filedims == 3 && !specimens[s].coords.empty())
+            return refuse(QStringLiteral("Specimen %1 of the TPS file (line %2) has a curve or outline of 2 coordinates where specimen %3 "
+                                         "(line %4) has landmarks of 3 coordinates (LM3): a file of both kinds is not read")
+                              .arg(s + 1).arg(in.line()).arg(firstwith + 1).arg(specimens[firstwith].line));
+          if (filedims == 0 && !specimens[s].coords.empty()) {
+            filedims = 2;
+            firstwith = s;
+          }
         }
       }
     }
@@ -193,9 +236,10 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
     return 1;
   g.resize(static_cast<int>(count) + 3, std::max(oldcols, static_cast<int>(widest) + 4));
   for (int c = oldcols; c < g.colcount(); ++c) g.setcell(1, c, "-");
+  const std::size_t d = filedims == 3 ? 3 : 2;
   for (std::size_t k = 1; k <= widest; ++k) {
-    std::string name(1, k % 2 ? 'X' : 'Y');
-    name += std::to_string((k + 1) / 2);
+    std::string name(1, "XYZ"[(k - 1) % d]);
+    name += std::to_string((k - 1) / d + 1);
     g.setcell(2, static_cast<int>(k) + 3, name);
   }
   const char sep = decimalseparator();

@@ -1,6 +1,7 @@
 #pragma once
 // TPS landmark files: one specimen per row, its landmarks (or its one curve or outline) in the
-// column pairs X1, Y1, X2, Y2, ...; the selection is written with its rows as specimens.
+// column pairs X1, Y1, X2, Y2, ... (triples X1, Y1, Z1, ... for a file of three-dimensional LM3
+// landmarks); the selection is written with its rows as specimens.
 
 #include <QByteArray>
 #include <QString>
@@ -12,11 +13,13 @@
 struct SheetSelection;
 struct Tmyarray;
 
-// The first token is IMAGE, ID or LM in any case, followed by its "=" as a keyword of the format.
+// The first token is IMAGE, ID, LM or LM3 in any case, followed by its "=" as a keyword of the
+// format (a byte-order mark before it passed over).
 bool isTpsFile(const QByteArray& content);
 
-// 0 when read into `data`; 1 with the reason in `error` when the file is refused. A SCALE applies
-// to its own specimen: the one whose ID stands beside it.
+// 0 when read into `data`; 1 with the reason in `error` when the file is refused (among others a
+// file of LM and LM3 specimens both). A SCALE applies to its own specimen: the one whose ID stands
+// beside it.
 int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error);
 
 class DataSheet;

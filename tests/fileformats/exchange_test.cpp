@@ -120,7 +120,7 @@ TEST_F(ExchangeFiles, MalformedFilesAreRefusedWithOneMessage)
       {"a.txt", ">a\n" + QByteArray(15000, 'A') + "\n" + QByteArray(">\nA\n").repeated(15000), "more than this program can hold"},
       {"a.nex", "#NEXUS\nbegin data; dimensions ntax=1 nchar=1; taxlabels " + QByteArray("t ").repeated(15000) + ";\ncharlabels " +
                     QByteArray("c ").repeated(15000) + ";\nmatrix\nx A;\nend;\n",
-       "more than this program can hold"},
+       "TAXLABELS on line 2 give 15000 labels for the 1 taxa (NTAX)"},
       {"a.txt", "[Profile]\n[Data]\n[[Samples]]\nSampleSize=15001\nSampleData={\nx 1 " + QByteArray("A ").repeated(15000) + "\n" +
                     QByteArray("y 1 A\n").repeated(15000) + "}\n",
        "more than this program can hold"},
@@ -732,8 +732,74 @@ TEST_F(ExchangeFiles, FilesReadAsWrittenOrRefusedByName)
        "Transposed matrices (FORMAT TRANSPOSE) are not read"},
       {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=4; format interleave; matrix\na AC\nb t AC\n\na GT\nb t GT\n;\nend;\n",
        {{"a", "ACGT"}, {"b t", "ACGT"}}},
-      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=4; format interleave; matrix\na AC\nb ACG\n\na GT\nb T\n;\nend;\n", none,
-       "Taxon b of the MATRIX has 3 states on line 4, where the first taxon of its block has 2"},
+      // Each taxon's lines follow one another, however long each is.
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=4; format interleave; matrix\na AC\nb ACG\n\na GT\nb T\n;\nend;\n",
+       {{"a", "ACGT"}, {"b", "ACGT"}}},
+      // Rows are taxa found by name. Interleaved blocks in another order, or that name a taxon
+      // the first block does not have.
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=6; format interleave; matrix\na ACG\nb TTT\n\nb CCC\na GGG\n;\nend;\n",
+       {{"a", "ACGGGG"}, {"b", "TTTCCC"}}},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=6; format interleave; matrix\na ACG\nb TTT\n\na GGG\nc CCC\n;\nend;\n", none,
+       "Line 7 of the MATRIX names the taxon c, which is not among the 2 taxa of the first block of the MATRIX"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=6; format interleave; matrix\na ACG\nb TTT\n\na GGG\na CCC\n;\nend;\n", none,
+       "Line 7 of the interleaved MATRIX gives taxon a a second time in its block of 2 taxa, which lacks taxon b"},
+      // A second CHARACTERS block goes beside the first; its taxa in any order, by name.
+      {"a.nex", "#NEXUS\nbegin taxa; dimensions ntax=2; taxlabels a b; end;\n"
+                "begin characters; dimensions nchar=3; format datatype=dna; matrix\na TAC\nb GGA\n;\nend;\n"
+                "begin characters; dimensions nchar=3; format datatype=standard; matrix\nb 210\na 012\n;\nend;\n",
+       {{"a", "TAC012"}, {"b", "GGA210"}}},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=2; matrix\na AC\nb GT\n;\nend;\nbegin data; dimensions ntax=2 nchar=1; matrix\nb 1\nx 0\n;\nend;\n",
+       none, "Line 9 of the MATRIX names the taxon x, which is not among the 2 taxa of the first MATRIX"},
+      // TAXLABELS name the taxa in their order; a matrix row of another name is refused; labels
+      // more than NTAX are names with blanks left unquoted (as ape writes them) when the matrix
+      // gives those names, else refused.
+      {"a.nex", "#NEXUS\nbegin taxa; dimensions ntax=2; taxlabels b a; end;\nbegin characters; dimensions nchar=2; matrix\na AC\nb GT\n;\nend;\n",
+       {{"b", "GT"}, {"a", "AC"}}},
+      {"a.nex", "#NEXUS\nbegin taxa; dimensions ntax=2; taxlabels a b; end;\nbegin characters; dimensions nchar=2; matrix\na AC\nc GT\n;\nend;\n",
+       none, "Line 5 of the MATRIX names the taxon c, which is not among the 2 taxa of the TAXLABELS"},
+      {"a.nex", "#NEXUS\nBEGIN TAXA;\n  DIMENSIONS NTAX=3;\n  TAXLABELS\n    Homo sapiens b it's \n  ;\nEND;\n"
+                "BEGIN CHARACTERS;\n  DIMENSIONS NCHAR=4;\n  FORMAT MISSING=? GAP=- DATATYPE=DNA INTERLEAVE=NO;\n  MATRIX\n"
+                "    Homo sapiens      acgt\n    b                 ac-t\n    it's              nnnn\n  ;\nEND;\n",
+       {{"Homo sapiens", "acgt"}, {"b", "ac?t"}, {"it's", "nnnn"}}},
+      {"a.nex", "#NEXUS\nbegin taxa; dimensions ntax=3; taxlabels a b c d; end;\nbegin characters; dimensions nchar=1; matrix\na A\nb C\nc G\n;\nend;\n",
+       none, "The TAXLABELS on line 2 give 4 labels for the 3 taxa (NTAX)"},
+      {"a.nex", "#NEXUS\nbegin taxa; dimensions ntax=3; taxlabels a b; end;\nbegin characters; dimensions nchar=1; matrix\na A\nb C\nc G\n;\nend;\n",
+       none, "The TAXLABELS on line 2 give 2 labels for the 3 taxa (NTAX)"},
+      // ape's interleaved layout, its first taxon's name holding a blank.
+      {"a.nex", "#NEXUS\nBEGIN DATA;\n  DIMENSIONS NTAX=3 NCHAR=7;\n  FORMAT DATATYPE=DNA MISSING=? GAP=- INTERLEAVE=YES;\n  MATRIX\n"
+                "    Homo sapiens      acgta\n    b                 acgta\n    it's              nnnnn\n\n"
+                "    Homo sapiens      cg\n    b                 -g\n    it's              nn\n  ;\nEND;\n",
+       {{"Homo sapiens", "acgtacg"}, {"b", "acgta?g"}, {"it's", "nnnnnnn"}}},
+      // MISSING and GAP in either case; a comment or a quote left open is named, not what follows.
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=1 nchar=4; format missing=N; matrix\na AnNc\n;\nend;\n", {{"a", "A??c"}}},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=1 nchar=4; matrix\na AC [unclosed\nGT\n;\nend;\n", none,
+       "The comment (\"[\") that begins on line 3 of the Nexus file is never closed"},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=2; matrix\n'a AC\nb GT\n;\nend;\n", none,
+       "The quoted name that begins on line 3 of the Nexus file is never closed"},
+      // A ";" in a name left unquoted ends the matrix inside the name: said so.
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=2; matrix\n  sa;piens AC\n  b GT\n;\nend;\n", none,
+       "Line 3 of the MATRIX has a \";\" inside the taxon name \"sa;piens\""},
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=2; format interleave; matrix\n  b G\n  sa;piens A\n\n  b T\n  sa;piens C\n;\nend;\n", none,
+       "Line 4 of the MATRIX has a \";\" inside the taxon name \"sa;piens\""},
+      // PHYLIP: a relaxed name ends at its first blank; a row too long says so.
+      {"a.phy", "2 4\nHomo sapiens acgt\nb            ac-t\n", none,
+       "Line 2 of the PHYLIP file names taxon 1 \"Homo sapiens\", a name longer than 10 characters that holds a blank"},
+      {"a.phy", "1 4\nab ACGTAC\n", none, "Line 2 of the PHYLIP file holds more than a name and the 4 characters of a taxon: 6 characters after the name ab"},
+      // FASTA: comment lines.
+      {"a.fas", ">a\n;comment\nACGT\n;another; >not a header\n>b\nAC\n", {{"a", "ACGT"}, {"b", "AC"}}},
+      // A byte-order mark before the first keyword or character of each format.
+      {"a.nex", "\xEF\xBB\xBF#NEXUS\nbegin data; dimensions ntax=1 nchar=2; matrix\na AC\n;\nend;\n", {{"a", "AC"}}},
+      {"a.fas", "\xEF\xBB\xBF>a\nAC\n", {{"a", "AC"}}},
+      {"a.tps", "\xEF\xBB\xBFLM=1\n1 2\nID=x\n", {{"x", "12"}}},
+      {"a.nts", "\xEF\xBB\xBF" "1 1B 2 0\nr 1 2\n", {{"r", "12"}}},
+      {"a.phy", "\xEF\xBB\xBF" "1 2\nalpha     AC\n", {{"alpha", "AC"}}},
+      {"a.txt", "\xEF\xBB\xBF[Profile]\n[Data]\n[[Samples]]\nSampleSize=1\nSampleData={\nx 1 A C\n}\n", {{"x", "0AC"}}},
+      {"a.txt", "\xEF\xBB\xBF" "DATUM\nSECTION A from 1 to 2\nt1 2 2\n", {{"A-2", "A1"}, {"A-1", "A0"}}},
+      // TPS: three-dimensional landmarks read in triples; a file of both kinds is refused.
+      {"a.tps", "LM3=2\n1 2 3\n4 5 6\nID=x\nLM3=1\n7 8 9\nID=y\n", {{"x", "123456"}, {"y", "789"}}},
+      {"a.tps", "LM=1\n1 2\nID=x\nLM3=1\n1 2 3\nID=y\n", none,
+       "Specimen 2 of the TPS file (line 4) has landmarks of 3 coordinates (LM3) where specimen 1 (line 1) has landmarks of 2 coordinates (LM)"},
+      {"a.tps", "ID=a\nLM3=1\n1 2 3\nID=b\nLM=1\n1 2\n", none, "Specimen 2 of the TPS file (line 5) has landmarks of 2 coordinates (LM)"},
       // TPS: the count of points is the count of points.
       {"a.tps", "LM=2\n1 2\n3 4\nID=x\n", {{"x", "1234"}}},
       {"a.tps", "LM=2\n1 2\n3 4\n5 6\nID=x\n", none, "Specimen 1 of the TPS file holds more than its 2 points of two coordinates (line 4)"},

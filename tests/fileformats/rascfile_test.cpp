@@ -84,21 +84,26 @@ TEST_F(Rasc, WritesTheThreeFilesAndReadsThemBack)
   }
 }
 
+// Also with a byte-order mark before each of the three files, which an editor may have added.
 TEST_F(Rasc, TheOlderDepthLayoutAndLongNames)
 {
-  const QString name41 = QString(41, QLatin1Char('n'));
-  put(QStringLiteral("old.dic"), (QStringLiteral("Alpha beta   \r\n") + name41 + QStringLiteral("\r\nC\r\nLAST\r\n")).toUtf8());
-  put(QStringLiteral("old.dat"), "S1\r\n   2  -1   3-999\r\nLAST\r\n");
-  QByteArray levels;
-  for (int k = 1; k <= 13; ++k) levels += k == 1 ? "00012 " : k == 2 ? "00020 " : "00000 ";
-  put(QStringLiteral("old.dep"), "S1\r\nskipped\r\n" + levels + "\r\nLAST\r\n");
-  OpenedFile o;
-  ASSERT_TRUE(opendatafile(wb, path(QStringLiteral("old.dat")), o)) << scripted().messageTexts().join(';').toStdString();
-  EXPECT_EQ(wb.sheet.cell(2, 4), QStringLiteral("Alpha_beta"));
-  EXPECT_EQ(wb.sheet.cell(2, 5), QString(40, QLatin1Char('n')));
-  EXPECT_EQ(wb.sheet.cell(3, 4), QStringLiteral("12"));
-  EXPECT_EQ(wb.sheet.cell(3, 5), QStringLiteral("12"));
-  EXPECT_EQ(wb.sheet.cell(3, 6), QStringLiteral("20"));
+  for (const QByteArray& mark : {QByteArray(), QByteArray("\xEF\xBB\xBF")}) {
+    SCOPED_TRACE(mark.isEmpty() ? "no mark" : "byte-order marks");
+    const QString name41 = QString(41, QLatin1Char('n'));
+    put(QStringLiteral("old.dic"), mark + (QStringLiteral("Alpha beta   \r\n") + name41 + QStringLiteral("\r\nC\r\nLAST\r\n")).toUtf8());
+    put(QStringLiteral("old.dat"), mark + "S1\r\n   2  -1   3-999\r\nLAST\r\n");
+    QByteArray levels;
+    for (int k = 1; k <= 13; ++k) levels += k == 1 ? "00012 " : k == 2 ? "00020 " : "00000 ";
+    put(QStringLiteral("old.dep"), mark + "S1\r\nskipped\r\n" + levels + "\r\nLAST\r\n");
+    OpenedFile o;
+    ASSERT_TRUE(opendatafile(wb, path(QStringLiteral("old.dat")), o)) << scripted().messageTexts().join(';').toStdString();
+    EXPECT_EQ(wb.sheet.cell(2, 4), QStringLiteral("Alpha_beta"));
+    EXPECT_EQ(wb.sheet.cell(2, 5), QString(40, QLatin1Char('n')));
+    EXPECT_EQ(wb.sheet.cell(3, 3), QStringLiteral("S1"));
+    EXPECT_EQ(wb.sheet.cell(3, 4), QStringLiteral("12"));
+    EXPECT_EQ(wb.sheet.cell(3, 5), QStringLiteral("12"));
+    EXPECT_EQ(wb.sheet.cell(3, 6), QStringLiteral("20"));
+  }
 }
 
 TEST_F(Rasc, MalformedSetsAreRefusedAndTheSheetStays)
