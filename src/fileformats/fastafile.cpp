@@ -13,7 +13,7 @@ int readfastafile(LoadedData& data, const QByteArray& content, QString& error)
   const QByteArray text = exchangetext(data, content);
   const std::vector<std::string_view> lines = textlines(asview(text));
   if (lines.empty() || lines[0].empty() || lines[0][0] != '>') {
-    error = QStringLiteral("A FASTA file begins with a header line (\">\")");
+    error = QStringLiteral("A FASTA file begins with a header line (\">\", line 1)");
     return 1;
   }
   SheetGrid g = data.grid;

@@ -218,9 +218,8 @@ struct MatrixLine {
   bool quoted = false;
   std::size_t namestart = 0, nameend = 0;
   struct Item {
-    std::string state;
-    bool blank = false;   // blanks stand before it
-    std::size_t end = 0;
+    std::size_t from = 0, end = 0;   // the state's text in the file
+    bool blank = false;              // blanks stand before it
   };
   std::vector<Item> items;
   // The reading chosen: the taxon's whole name, and the first of the items that are its states.
@@ -240,6 +239,7 @@ struct NexusReader {
   long long blockntax = 0, nchar = 0;
   bool interleave = false, continuous = false, matchgiven = false;
   std::string missing = "?", gap = "?", matchchar = "\xC2\xA7";
+  char missingup = '?', gapup = '?';
   // The taxa, once a TAXLABELS command that fits NTAX or the first MATRIX gave them.
   long long taxantax = 0;   // the NTAX of a TAXA block
   Taxa taxa{};
@@ -286,6 +286,7 @@ struct NexusReader {
     blockntax = nchar = 0;
     interleave = continuous = matchgiven = false;
     missing = gap = "?";
+    symbolsset();
     matchchar = "\xC2\xA7";
   }
 
@@ -386,6 +387,7 @@ struct NexusReader {
           if (!in.next(v) || v.empty() || v == ";")
             return fail(QStringLiteral("The FORMAT command on line %2 gives no character for %1").arg(qtext(key)).arg(lineat(in.tokenstart())));
           (key == "MISSING" ? missing : key == "GAP" ? gap : matchchar) = firstchar(v);
+          symbolsset();
           matchgiven |= key == "MATCHCHAR";
           have = in.next(t);
         } else {
@@ -398,27 +400,44 @@ struct NexusReader {
     return true;
   }
 
-  // One state of the matrix at the current character (after comments); its text in `state`.
-  void readstate(std::string& state)
+  // Passes over one state of the matrix at the current character (after comments); where it
+  // began.
+  std::size_t skipstate()
   {
+    const std::size_t from = in.position();
     const char ch = in.current();
     if (ch == '(' || ch == '{') {
-      const std::size_t from = in.position();
       while (!in.eof() && in.current() != ')' && in.current() != '}') in.advance();
       if (!in.eof()) in.advance();
-      state.assign(in.rest(from, in.position()));
       polymorphism = true;
-      return;
-    }
-    const std::size_t from = in.position();
-    if (continuous) {
+    } else if (continuous) {
       // A continuous character is a number: a word up to a blank.
       while (!in.eof() && !nexusspace(in.current()) && in.current() != ';' && in.current() != '[') in.advance();
     } else {
       const int len = utf8length(static_cast<unsigned char>(ch));
       for (int i = 0; i < len && !in.eof(); ++i) in.advance();
     }
-    state.assign(in.rest(from, in.position()));
+    return from;
+  }
+  // A state as the sheet takes it: the missing and gap symbols as "?".
+  std::string_view asread(std::string_view state) const
+  {
+    // Most states are one ASCII character, and so are the symbols.
+    if (state.size() == 1 && missingup && gapup) {
+      const char up = state[0] >= 'a' && state[0] <= 'z' ? static_cast<char>(state[0] - 'a' + 'A') : state[0];
+      return up == missingup || up == gapup ? std::string_view("?") : state;
+    }
+    return samesymbol(state, missing) || samesymbol(state, gap) ? std::string_view("?") : state;
+  }
+  // The missing and gap symbols in capitals where each is one byte; 0 where one is not.
+  void symbolsset()
+  {
+    auto up = [](const std::string& s) {
+      if (s.size() != 1) return '\0';
+      return s[0] >= 'a' && s[0] <= 'z' ? static_cast<char>(s[0] - 'a' + 'A') : s[0];
+    };
+    missingup = up(missing);
+    gapup = up(gap);
   }
   void asread(std::string& state) const
   {
@@ -526,14 +545,19 @@ struct NexusReader {
           else break;
         }
         if (in.eof() || in.current() == ';') break;
-        readstate(state);
-        asread(state);
+        const std::size_t from = skipstate();
+        const std::string_view read = asread(in.rest(from, in.position()));
         if (next < 0) {
-          row.push_back(state);
+          row.emplace_back(read);
           continue;
         }
-        if (!matched(next, firsttaxon, columnbase + k, state, name, namestart)) return false;
-        states.set(next, static_cast<int>(columnbase + k), state);
+        if (matchgiven && samesymbol(read, matchchar)) {
+          state.assign(read);
+          if (!matched(next, firsttaxon, columnbase + k, state, name, namestart)) return false;
+          states.set(next, static_cast<int>(columnbase + k), state);
+        } else {
+          states.set(next, static_cast<int>(columnbase + k), read);
+        }
       }
       if (k < nchar) {
         if (semicolonafter(nameend)) return false;
@@ -634,12 +658,9 @@ struct NexusReader {
         if (L.items.empty() && semicolonafter(L.nameend)) return false;
         break;
       }
-      MatrixLine::Item item;
-      item.blank = blank || L.items.empty();
-      readstate(item.state);
-      asread(item.state);
-      item.end = in.position();
-      L.items.push_back(std::move(item));
+      const bool first = L.items.empty();
+      const std::size_t from = skipstate();
+      L.items.push_back({from, in.position(), blank || first});
     }
     return true;
   }
@@ -673,9 +694,18 @@ struct NexusReader {
       long long lastcount = -1;
       for (MatrixLine& L : lines) {
         const std::size_t wantcount = lastcount < 0 ? std::size_t(-1) : static_cast<std::size_t>(lastcount);
+        auto candidates = readings(L);
+        if (candidates.size() == 1) {
+          // One reading: its name is a taxon's or the line is refused.
+          L.taxon = taxonof(L.name, used, L.namestart, L.quoted);
+          if (L.taxon < 0) return false;
+          L.fullname = std::move(candidates.front().first);
+          lastcount = static_cast<long long>(L.items.size());
+          continue;
+        }
         int chosen = -1;
         std::pair<std::string, std::size_t> pick;
-        for (const auto& r : readings(L)) {
+        for (const auto& r : candidates) {
           const int t = taxa.find(r.first, used);
           if (t < 0) continue;
           // The longest name that is a taxon's, unless a shorter one gives the block's width.
@@ -779,9 +809,9 @@ struct NexusReader {
         if (k + static_cast<long long>(L.items.size() - L.first) > nchar)
           return fail(QStringLiteral("Taxon %1 of the MATRIX has more than %2 states on line %3").arg(qtext(L.fullname)).arg(nchar).arg(lineat(L.namestart)));
         for (std::size_t j = L.first; j < L.items.size(); ++j, ++k) {
-          const std::string& state = L.items[j].state;
+          const std::string_view state = in.rest(L.items[j].from, L.items[j].end);
           if (matchgiven && samesymbol(state, matchchar)) matches.emplace_back(&L, columnbase + k);
-          else states.set(L.taxon, static_cast<int>(columnbase + k), state);
+          else states.set(L.taxon, static_cast<int>(columnbase + k), asread(state));
         }
       }
       for (const auto& [L, k] : matches) {
@@ -913,7 +943,7 @@ struct NexusReader {
       in.skiptosemicolon();
     }
     if (!in.unclosed().isEmpty()) return fail({});
-    if (!matrixread) return fail(QStringLiteral("The Nexus file holds no data matrix (MATRIX)"));
+    if (!matrixread) return fail(QStringLiteral("The Nexus file holds no data matrix (MATRIX) up to its end on line %1").arg(lineat(in.position())));
     if (labelsleft.pending && !labelsfit()) return false;
     // The names and states go in last, at once: the sheet grows once, by what the file holds.
     const int firstnew = g.colcount();

@@ -52,8 +52,9 @@ public:
     }
     return false;
   }
-  // The line last read, from 1.
+  // The line last read, from 1; the file's last line.
   std::size_t lineno() const { return at; }
+  std::size_t lastline() const { return lines.size(); }
 
 private:
   std::vector<std::string_view> lines;
@@ -123,28 +124,29 @@ int readntsysfile(LoadedData& data, const QByteArray& content, QString& error)
     error = why;
     return 1;
   };
-  if (!in.next(f)) return refuse(QStringLiteral("The NTSYS file holds no header line"));
+  if (!in.next(f)) return refuse(QStringLiteral("The NTSYS file holds no header line (it ends on line %1)").arg(in.lastline()));
+  const std::size_t header = in.lineno();
   long long type = 0, nrows = 0, ncols = 0;
   char rowsuffix = 0, colsuffix = 0;
   if (f.size() < 4 || !wholenumber(f[0], type) || !countfield(f[1], nrows, rowsuffix) || !countfield(f[2], ncols, colsuffix))
-    return refuse(QStringLiteral("The NTSYS header line needs a type, the numbers of rows and columns and a missing-value code"));
-  if (type < 1 || type > 3) return refuse(QStringLiteral("NTSYS matrices of type %1 are not supported").arg(type));
+    return refuse(QStringLiteral("The NTSYS header line (line %1) needs a type, the numbers of rows and columns and a missing-value code").arg(header));
+  if (type < 1 || type > 3) return refuse(QStringLiteral("NTSYS matrices of type %1 are not supported (line %2)").arg(type).arg(header));
   if ((rowsuffix && rowsuffix != 'B' && rowsuffix != 'E' && rowsuffix != 'L') || (colsuffix && colsuffix != 'L'))
-    return refuse(QStringLiteral("The NTSYS header line has an unknown label code"));
+    return refuse(QStringLiteral("The NTSYS header line (line %1) has an unknown label code").arg(header));
   const bool symmetric = type != 1;
   if (symmetric && nrows != ncols)
-    return refuse(QStringLiteral("A symmetric NTSYS matrix has as many columns as rows"));
+    return refuse(QStringLiteral("A symmetric NTSYS matrix has as many columns as rows (line %1)").arg(header));
   // The missing-value code, alone or after a flag that says whether values are missing.
   long long flag = 1, code = 0;
   if (!wholenumber(f[3], code) || (f.size() > 4 && (!wholenumber(f[3], flag) || !wholenumber(f[4], code))))
-    return refuse(QStringLiteral("The NTSYS missing-value code is not a whole number"));
+    return refuse(QStringLiteral("The NTSYS missing-value code is not a whole number (line %1)").arg(header));
   const std::string missing = flag != 0 && code != 0 ? std::to_string(code) : std::string();
 
   std::vector<std::string> rowlabels, collabels;
   // A line of labels holds one for each row (column): fewer or more refuse the file.
   auto labelline = [&](std::vector<std::string>& labels, long long n, const char* what) {
     if (!in.next(f) || static_cast<long long>(f.size()) < n)
-      return refuse(QStringLiteral("The NTSYS %1 labels are fewer than the %2 %1s").arg(QLatin1String(what)).arg(n));
+      return refuse(QStringLiteral("The NTSYS %1 labels are fewer than the %2 %1s (line %3)").arg(QLatin1String(what)).arg(n).arg(in.lineno()));
     if (static_cast<long long>(f.size()) > n)
       return refuse(QStringLiteral("Line %1 of the NTSYS file holds %2 %3 labels for its %4 %3s")
                         .arg(in.lineno()).arg(f.size()).arg(QLatin1String(what)).arg(n));
@@ -158,13 +160,13 @@ int readntsysfile(LoadedData& data, const QByteArray& content, QString& error)
   // costs nothing.
   StateMatrix values;
   for (long long d = 1; d <= nrows; ++d) {
-    if (!in.next(f)) return refuse(QStringLiteral("The NTSYS file ends after %1 of its %2 rows").arg(d - 1).arg(nrows));
+    if (!in.next(f)) return refuse(QStringLiteral("The NTSYS file ends after %1 of its %2 rows (line %3)").arg(d - 1).arg(nrows).arg(in.lastline()));
     std::size_t i = 0;
     if (rowsuffix == 'B') rowlabels.emplace_back(f[i++]);
     const long long count = symmetric ? d : ncols;
     for (long long k = 0; k < count; ++k) {
       if (i == f.size()) {
-        if (!in.next(f)) return refuse(QStringLiteral("The NTSYS file ends inside row %1 of the matrix").arg(d));
+        if (!in.next(f)) return refuse(QStringLiteral("The NTSYS file ends inside row %1 of the matrix (line %2)").arg(d).arg(in.lastline()));
         i = 0;
       }
       const std::string_view v = f[i++];
@@ -178,7 +180,7 @@ int readntsysfile(LoadedData& data, const QByteArray& content, QString& error)
     }
     if (rowsuffix == 'E') {
       if (i == f.size()) {
-        if (!in.next(f)) return refuse(QStringLiteral("Row %1 of the NTSYS matrix has no label").arg(d));
+        if (!in.next(f)) return refuse(QStringLiteral("Row %1 of the NTSYS matrix has no label (line %2)").arg(d).arg(in.lastline()));
         i = 0;
       }
       rowlabels.emplace_back(f[i++]);
@@ -217,7 +219,7 @@ int readphylipfile(LoadedData& data, const QByteArray& content, QString& error)
   if (at < lines.size()) splitfields(lines[at], f);
   long long ntax = 0, nchar = 0;
   if (f.size() < 2 || !wholenumber(f[0], ntax) || !wholenumber(f[1], nchar) || ntax <= 0 || nchar <= 0) {
-    error = QStringLiteral("The first line of a PHYLIP file holds the numbers of taxa and characters");
+    error = QStringLiteral("The first line of a PHYLIP file holds the numbers of taxa and characters (line %1)").arg(std::min(at + 1, lines.size()));
     return 1;
   }
   ++at;
@@ -231,7 +233,7 @@ int readphylipfile(LoadedData& data, const QByteArray& content, QString& error)
   for (long long i = 0; i < ntax; ++i) {
     while (at < lines.size() && trimmed(lines[at]).empty()) ++at;
     if (at == lines.size()) {
-      error = QStringLiteral("The PHYLIP file ends after %1 of its %2 taxa").arg(i).arg(ntax);
+      error = QStringLiteral("The PHYLIP file ends after %1 of its %2 taxa (line %3)").arg(i).arg(ntax).arg(lines.size());
       return 1;
     }
     const std::string_view line = lines[at++];

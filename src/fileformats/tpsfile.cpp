@@ -95,7 +95,7 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
   };
   std::string_view t;
   if (!in.next(t) || (uppercased(t) != "IMAGE" && uppercased(t) != "ID" && !landmarkkeyword(uppercased(t))))
-    return refuse(QStringLiteral("A TPS file begins with IMAGE, ID, LM or LM3"));
+    return refuse(QStringLiteral("A TPS file begins with IMAGE, ID, LM or LM3 (line %1)").arg(in.line()));
   // Keywords before the first LM belong to the first specimen; an ID among them tells that IDs
   // stand before their landmarks throughout.
   std::vector<Specimen> specimens(1);
@@ -118,7 +118,7 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
     } else if (key == "SCALE") {
       std::string_view v;
       if (!in.next(v) || !coordinate(v, specimens[0].scale))
-        return refuse(QStringLiteral("The SCALE of a TPS specimen is not a number"));
+        return refuse(QStringLiteral("The SCALE of a TPS specimen is not a number (line %1)").arg(in.line()));
     }
   } while (in.next(t));
   if (!foundlm) return refuse(QStringLiteral("No LM tags found in TPS file"));
@@ -128,23 +128,23 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
     std::string_view v;
     long long n = 0;
     if (!in.next(v) || !wholenumber(v, n) || n < 0) {
-      error = QStringLiteral("Specimen %1 of the TPS file has no count of points").arg(s + 1);
+      error = QStringLiteral("Specimen %1 of the TPS file has no count of points (line %2)").arg(s + 1).arg(in.line());
       return false;
     }
     // Each coordinate takes two characters at least (itself and a separator): a larger count
     // cannot be what the file holds.
     if (n > static_cast<long long>(text.size()) / 4 + 1) {
-      error = QStringLiteral("Specimen %1 of the TPS file gives %2 points, more than the file holds").arg(s + 1).arg(qtext(v));
+      error = QStringLiteral("Specimen %1 of the TPS file gives %2 points, more than the file holds (line %3)").arg(s + 1).arg(qtext(v)).arg(in.line());
       return false;
     }
     for (long long i = 0; i < d * n; ++i) {
       double x;
       if (!in.next(v)) {
-        error = QStringLiteral("The TPS file ends inside the points of specimen %1").arg(s + 1);
+        error = QStringLiteral("The TPS file ends inside the points of specimen %1 (line %2)").arg(s + 1).arg(in.line());
         return false;
       }
       if (!coordinate(v, x)) {
-        error = QStringLiteral("Specimen %1 of the TPS file has the coordinate \"%2\", which is no number").arg(s + 1).arg(qtext(v));
+        error = QStringLiteral("Specimen %1 of the TPS file has the coordinate \"%2\", which is no number (line %3)").arg(s + 1).arg(qtext(v)).arg(in.line());
         return false;
       }
       sp.coords.push_back(v);
@@ -201,16 +201,16 @@ int ReadTpsFile(LoadedData& data, const QByteArray& content, QString& error)
       } else if (key == "SCALE") {
         std::string_view v;
         if (!in.next(v) || !coordinate(v, owner.scale))
-          return refuse(QStringLiteral("The SCALE of specimen %1 of the TPS file is not a number").arg(s + 1));
+          return refuse(QStringLiteral("The SCALE of specimen %1 of the TPS file is not a number (line %2)").arg(s + 1).arg(in.line()));
       } else if (key == "OUTLINES" || key == "CURVES") {
         if (landmarks) return refuse(QStringLiteral("No support for combination of landmarks/curves/outlines in one specimen"));
         std::string_view v;
         long long curves = 0;
         if (!in.next(v) || !wholenumber(v, curves) || curves < 0)
-          return refuse(QStringLiteral("Specimen %1 of the TPS file has no count of %2").arg(s + 1).arg(qtext(t)));
+          return refuse(QStringLiteral("Specimen %1 of the TPS file has no count of %2 (line %3)").arg(s + 1).arg(qtext(t)).arg(in.line()));
         if (curves > 1) return refuse(QStringLiteral("No support for multiple curves/outlines in one specimen"));
         if (curves == 1) {
-          if (!in.next(v)) return refuse(QStringLiteral("The TPS file ends inside specimen %1").arg(s + 1));
+          if (!in.next(v)) return refuse(QStringLiteral("The TPS file ends inside specimen %1 (line %2)").arg(s + 1).arg(in.line()));
           // Curves and outlines are drawn in the plane.
           if (!readcoords(specimens[s], s, 2)) return 1;
           if (filedims == 3 && !specimens[s].coords.empty())

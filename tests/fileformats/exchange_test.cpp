@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include "ScriptedDialogs.h"
 #include "fileformats/datafile.h"
@@ -134,6 +135,12 @@ TEST_F(ExchangeFiles, MalformedFilesAreRefusedWithOneMessage)
     EXPECT_FALSE(open(put(QLatin1String(c.file), c.content)));
     ASSERT_EQ(scripted().messages.size(), 1u);
     EXPECT_TRUE(scripted().messages[0].text.contains(QLatin1String(c.message))) << scripted().messages[0].text.toStdString();
+    // Each names the line it stopped at, but for the TPS messages the format's documentation words
+    // so, a file too large for the sheet and the Arlequin files (".txt").
+    const QString& said = scripted().messages[0].text;
+    if (!QByteArray(c.file).endsWith(".txt") && !said.startsWith(QLatin1String("No ")) && !said.contains(QLatin1String("this program can hold"))) {
+      EXPECT_TRUE(said.contains(QRegularExpression(QStringLiteral("[Ll]ine \\d+")))) << said.toStdString();
+    }
     EXPECT_EQ(wb.sheet.rowcount(), before.rowcount());
     EXPECT_EQ(wb.sheet.colcount(), before.colcount());
     EXPECT_EQ(cell(3, 4), QStringLiteral("kept"));
@@ -748,6 +755,9 @@ TEST_F(ExchangeFiles, FilesReadAsWrittenOrRefusedByName)
                 "begin characters; dimensions nchar=3; format datatype=dna; matrix\na TAC\nb GGA\n;\nend;\n"
                 "begin characters; dimensions nchar=3; format datatype=standard; matrix\nb 210\na 012\n;\nend;\n",
        {{"a", "TAC012"}, {"b", "GGA210"}}},
+      // A later block of fewer taxa leaves the others' characters missing.
+      {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=2; matrix\na AC\nb GT\n;\nend;\nbegin data; dimensions ntax=1 nchar=2; matrix\nb 01\n;\nend;\n",
+       {{"a", "AC??"}, {"b", "GT01"}}},
       {"a.nex", "#NEXUS\nbegin data; dimensions ntax=2 nchar=2; matrix\na AC\nb GT\n;\nend;\nbegin data; dimensions ntax=2 nchar=1; matrix\nb 1\nx 0\n;\nend;\n",
        none, "Line 9 of the MATRIX names the taxon x, which is not among the 2 taxa of the first MATRIX"},
       // TAXLABELS name the taxa in their order; a matrix row of another name is refused; labels
