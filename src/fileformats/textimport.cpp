@@ -46,14 +46,18 @@ TextLines::TextLines(const QByteArray& raw)
   } else {
     const bool marked = raw.startsWith("\xEF\xBB\xBF");
     data = datafiletext(marked ? raw.mid(3) : raw, &eightbit, marked);
-    // The few NUL bytes a text may hold (a logger's padding) are no characters of its cells.
+    // The few NUL bytes a text may hold (a logger's padding) are no characters of its cells; in
+    // the program's own text export they are a cell's, which it writes as they are.
     if (data.contains('\0')) {
-      nuls = static_cast<std::size_t>(data.count('\0'));
-      data.replace(QByteArray(1, '\0'), QByteArray());
+      own = isownlayout(text());
+      if (!own) {
+        nuls = static_cast<std::size_t>(data.count('\0'));
+        data.replace(QByteArray(1, '\0'), QByteArray());
+      }
     }
   }
-  own = isownlayout(text());
-  nottext = binarycontent(raw);
+  own = own || isownlayout(text());
+  if (!own) nottext = binarycontent(raw);
 }
 
 namespace {
@@ -219,6 +223,7 @@ bool RecordReader::record(std::size_t from, bool online, std::vector<std::string
   fromseparator = true;
   firstquoted = false;
   openedalone = false;
+  quotedtext = false;
   const std::size_t n = text.size();
   std::size_t end = 0;
   std::string_view field;
@@ -232,6 +237,10 @@ bool RecordReader::record(std::size_t from, bool online, std::vector<std::string
       // separator or a line break, before the closing one the same) may be two ditto marks.
       auto alone = [this](char ch) { return isbreak(ch) || (sep == TextSeparator::Whitespace ? isblank(ch) : ch == separator()); };
       fromseparator = fromseparator && alone(field.front()) && alone(field.back());
+    }
+    if (breaks == npos && !quotedtext) {
+      const char s = sep == TextSeparator::Whitespace ? ' ' : separator();
+      quotedtext = std::any_of(field.begin(), field.end(), [s](char ch) { return ch != s && !isblank(ch); });
     }
     if (breaks != npos)
       for (std::size_t k = breaks; k < field.size(); ++k)
@@ -439,6 +448,15 @@ std::vector<std::pair<std::size_t, std::size_t>> TextShape::oddlines() const
 
 std::size_t TextShape::uneven() const { return odd() + (records > 0 && !equal() && !oneshort() ? 1 : 0); }
 
+std::size_t TextShape::openquotes() const
+{
+  if (unclosed == 0) return 0;
+  const std::map<std::size_t, std::size_t>& widths = terminators() ? unclosedstored : unclosedheld;
+  const auto most = widths.find(common());
+  const std::size_t fitting = most == widths.end() ? 0 : most->second;
+  return fitting == unclosed && unclosed <= records / 10 ? 0 : unclosed;
+}
+
 bool TextShape::equal() const { return records > 0 && firstcount() == common(); }
 
 bool TextShape::oneshort() const { return records > 0 && named && below > 0 && firstcount() + 1 == common(); }
@@ -454,6 +472,8 @@ bool TextShape::nocorner(const TextImportChoice& choice) const
 {
   return choice.firstrow < 3 && choice.firstcol < 4 && oneshort();
 }
+
+bool TextShape::hashnames(const TextImportChoice& choice) const { return hashfirst && choice.firstrow == 2; }
 
 bool TextShape::firstodd(const TextImportChoice& choice) const { return below > 0 && !equal() && !nocorner(choice); }
 
@@ -548,6 +568,7 @@ struct ShapePart {
   TextShape s;
   std::size_t lead = 0, pending = 0;
   std::vector<std::size_t> leadlines, pendinglines;
+  bool firstunclosed = false;
 };
 
 void keeplines(std::vector<std::size_t>& to, const std::vector<std::size_t>& from, std::size_t offset)
@@ -615,6 +636,7 @@ void scanpart(RecordReader& reader, std::size_t until, std::size_t maxrecords, T
     }
     s.widest = std::max(s.widest, fields.size());
     s.unclosed += reader.hasunclosed() ? 1 : 0;
+    s.quotedwords += reader.quotedword() ? 1 : 0;
     s.aloneopened += reader.opensalone() ? 1 : 0;
     if (sep == TextSeparator::Semicolon)
       for (const std::string_view f : fields) s.decimalcommas += f.find(',') != npos && decimalcomma(f) ? 1 : 0;
@@ -623,10 +645,18 @@ void scanpart(RecordReader& reader, std::size_t until, std::size_t maxrecords, T
       s.firsttrailing = trailing;
       s.firstline = reader.firstline();
       s.named = !fields[0].empty() || reader.quotedfirst();
+      s.hashfirst = !fields[0].empty() && fields[0][0] == '#' && (fields[0].size() == 1 || fields[0][1] == ' ') && !reader.quotedfirst();
+      s.hashalone = s.hashfirst && fields[0].size() == 1 && fields.size() > 1;
+      s.firstfields -= s.hashalone ? 1 : 0;
+      p.firstunclosed = reader.hasunclosed();
       continue;
     }
     ++s.below;
     s.belowtrailing += trailing ? 1 : 0;
+    if (reader.hasunclosed()) {
+      ++s.unclosedstored[fields.size()];
+      ++s.unclosedheld[fields.size() + (trailing ? 1 : 0)];
+    }
     // Most records hold as many fields as the one before: the widths last counted are kept.
     for (std::size_t m = 0; m < 2; ++m) {
       const std::size_t k = fields.size() + (m == 1 && trailing ? 1 : 0);
@@ -656,12 +686,20 @@ public:
       keeplines(s.blanklines, pendinglines, 0);
       ++s.below;
       s.belowtrailing += q.firsttrailing ? 1 : 0;
-      for (auto [counts, k] : {std::pair{&s.stored, q.firstfields}, std::pair{&s.held, q.firstfields + (q.firsttrailing ? 1 : 0)}}) {
+      // A "#" alone before the part's first record is a field of a record below.
+      const std::size_t fields = q.firstfields + (q.hashalone ? 1 : 0);
+      for (auto [counts, k] : {std::pair{&s.stored, fields}, std::pair{&s.held, fields + (q.firsttrailing ? 1 : 0)}}) {
         TextShape::Width& w = (*counts)[k];
         if (w.records++ < TextShape::keptlines) w.lines.push_back(q.firstline + offset);
       }
+      if (p.firstunclosed) {
+        ++s.unclosedstored[fields];
+        ++s.unclosedheld[fields + (q.firsttrailing ? 1 : 0)];
+      }
     } else {
       s.firstfields = q.firstfields;
+      s.hashfirst = q.hashfirst;
+      s.hashalone = q.hashalone;
       s.firsttrailing = q.firsttrailing;
       s.firstline = q.firstline + offset;
       s.named = q.named;
@@ -684,6 +722,9 @@ public:
     s.separatorspans += q.separatorspans;
     s.aloneopened += q.aloneopened;
     s.unclosed += q.unclosed;
+    for (auto [to, from] : {std::pair{&s.unclosedstored, &q.unclosedstored}, std::pair{&s.unclosedheld, &q.unclosedheld}})
+      for (const auto& [k, m] : *from) (*to)[k] += m;
+    s.quotedwords += q.quotedwords;
     s.decimalcommas += q.decimalcommas;
     s.widest = std::max(s.widest, q.widest);
     for (const TextShape::Anchor& a : q.anchors) s.anchors.push_back({a.record + s.records, a.offset, a.lines + offset});
@@ -763,22 +804,15 @@ TextShape readingof(std::string_view text, TextSeparator sep, bool exact, std::s
 TextShape scanorcut(std::string_view text, TextSeparator sep, std::size_t most, const TextKeepgoing& keepgoing, bool& cut)
 {
   cut = false;
-  if (most == npos) return scantext(text, sep, false, npos, keepgoing);
+  // A part whose cut fell inside a text in quotes is read again from where the one before it
+  // ended: its records of one field alone are no records of the text, and a judge that counts
+  // them would judge otherwise than one pass. Where the text holds quotes, every separator is read
+  // whole.
+  if (most == npos || text.find('"') != npos) return scantext(text, sep, false, npos, keepgoing);
   FitCut rule;
   rule.most = most;
   TextShape s = scanwith(text, sep, false, TextReading::ByRule, npos, keepgoing, &rule);
   if (!rule.cut.load()) return readingof(text, sep, false, npos, keepgoing, std::move(s));
-  // The other readings scantext may take instead, where the text holds quotes.
-  if (text.find('"') != npos) {
-    const bool escapes = sep != TextSeparator::Whitespace && text.find("\\\"") != npos;
-    for (const int reading : {int{TextReading::ByLines}, int{TextReading::EscapesFirst}, TextReading::EscapesFirst | TextReading::ByLines}) {
-      if ((reading & TextReading::EscapesFirst) != 0 && !escapes) continue;
-      FitCut other;
-      other.most = most;
-      scanwith(text, sep, false, reading, npos, keepgoing, &other);
-      if (!other.cut.load()) return scantext(text, sep, false, npos, keepgoing);
-    }
-  }
   cut = true;
   return {};
 }
@@ -828,17 +862,18 @@ TextShape readingof(std::string_view text, TextSeparator sep, bool exact, std::s
   // Where quotes join lines or a quote alone in its field opens a text, the lines read one by one
   // with ditto marks are the other reading: taken where it gives
   // fewer records of another width, or as few where every text over lines lies between quotes
-  // that look alone in their fields (",y,2\n" between two lines that begin with a ditto mark),
-  // named either way.
+  // that look alone in their fields (",y,2\n" between two lines that begin with a ditto mark) and
+  // no text in quotes stands on its line as a writer that quotes its texts writes them, named
+  // either way (but for such a writer's file, where the reading line by line does not fit better).
   // Elsewhere a record reads alike both ways (one the rule cannot read is read line by line).
   if (s.spanning == 0 && s.aloneopened == 0) return s;
   TextShape l = scanwith(text, sep, exact, s.reading | TextReading::ByLines, maxrecords, going);
-  if (l.uneven() < s.uneven() || (l.uneven() == s.uneven() && s.spanning > 0 && s.separatorspans == s.spanning)) {
+  if (l.uneven() < s.uneven() || (l.uneven() == s.uneven() && s.spanning > 0 && s.separatorspans == s.spanning && s.quotedwords == 0)) {
     l.otherrecords = s.records;
     l.otheruneven = s.uneven();
     return l;
   }
-  if (s.spanning > 0) {
+  if (s.spanning > 0 && s.quotedwords == 0) {
     s.otherrecords = l.records;
     s.otheruneven = l.uneven();
   }
@@ -977,6 +1012,36 @@ bool numbersalone(const std::vector<std::string_view>& fields)
   return any;
 }
 
+// Every record below the first begins with its number (1, 2, ...): R's row names, as write.table
+// writes them without quotes. Read in runs side by side, each from an anchor of `shape`.
+bool rownumbered(std::string_view text, TextSeparator sep, const TextShape& shape, const TextKeepgoing& keepgoing)
+{
+  if (shape.below == 0) return false;
+  std::atomic<bool> numbered{true};
+  SharedProgress progress(keepgoing, text.size());
+  std::vector<char> runs;
+  readruns(text, sep, false, shape, progress, runs,
+           [&numbered](char&, RecordReader& r, std::size_t first, std::size_t count, std::size_t, SharedProgress& shared) {
+             std::vector<std::string_view> f;
+             std::string u, expect;
+             bool t = false;
+             std::size_t told = r.offset();
+             for (std::size_t read = 0, passes = 1; read < count && !r.atend() && numbered.load(std::memory_order_relaxed); ++passes) {
+               if ((passes & 4095) == 0) {
+                 if (!shared.advance(r.offset() - told)) return;
+                 told = r.offset();
+               }
+               r.next(f, u, t);
+               if (r.blank()) continue;
+               const std::size_t record = first + read++;
+               if (record == 0) continue;
+               expect = std::to_string(record);
+               if (f.empty() || f[0] != expect) numbered.store(false);
+             }
+           });
+  return numbered.load() && !progress.stopped();
+}
+
 } // namespace
 
 TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoing, TextShape* chosen)
@@ -1010,15 +1075,17 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
   auto fits = [comment](const TextShape& s) { return s.fits() && (s.equal() || !comment); };
   for (std::size_t k = 0; k < 3; ++k) {
     const TextSeparator sep = separators[k];
-    if (sep == TextSeparator::Comma && cutnumbers) continue;
     TextShape& s = shapes[k];
     if (cut[k] || !fits(s)) continue;
-    // Fewer quotes left unclosed win, then fewer records otherwise, then a first line as wide as
+    // Commas inside numbers split none, but after the row numbers of R's table without quotes,
+    // under a line of names one short.
+    if (sep == TextSeparator::Comma && cutnumbers && !(s.oneshort() && rownumbered(text, sep, s, keepgoing))) continue;
+    // Fewer quotes left open win (where they tell of another separator), then fewer records otherwise, then a first line as wide as
     // the rest over one short, then more fields (a text of very few lines); semicolons between
     // decimal commas win over the commas.
     const bool better =
-        !found || s.unclosed < shape.unclosed ||
-        (s.unclosed == shape.unclosed &&
+        !found || s.openquotes() < shape.openquotes() ||
+        (s.openquotes() == shape.openquotes() &&
          (s.odd() < shape.odd() ||
           (s.odd() == shape.odd() &&
            ((s.equal() && !shape.equal()) || (s.equal() == shape.equal() && s.common() > shape.common()) ||
@@ -1030,9 +1097,9 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
     }
   }
   // Blanks where quotes left open under the separator found close under blanks: R's table.
-  if (!found || shape.unclosed > 0) {
+  if (!found || shape.openquotes() > 0) {
     TextShape s = scantext(text, TextSeparator::Whitespace, false, npos, share(keepgoing, 0.9, 1));
-    if (fits(s) && (!found || s.unclosed < shape.unclosed)) {
+    if (fits(s) && (!found || s.openquotes() < shape.openquotes())) {
       choice.separator = TextSeparator::Whitespace;
       shape = std::move(s);
     }
@@ -1088,11 +1155,24 @@ TextImportChoice guesschoice(std::string_view text, const TextKeepgoing& keepgoi
 
 namespace {
 
+// A line of names after a comment mark ("# c1 c2"), as numpy writes it: the names without it.
+void unhash(std::vector<std::string_view>& fields)
+{
+  if (fields.empty() || fields[0].empty() || fields[0][0] != '#') return;
+  if (fields[0].size() == 1 && fields.size() > 1) {
+    fields.erase(fields.begin());
+    return;
+  }
+  std::string_view& f = fields[0];
+  f.remove_prefix(1);
+  while (!f.empty() && f[0] == ' ') f.remove_prefix(1);
+}
+
 // The sheet of the first `nlines` records, whose fields are at most `widest`, blank lines left out.
 // `anchors`, where given, are the whole text's (TextShape::anchors): runs of blocks of rows are
 // then filled side by side, each read from the anchor before its first record.
-SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool exact, int reading, bool nocorner, std::size_t nlines,
-                   std::size_t widest, const TextKeepgoing& keepgoing = {}, const std::vector<TextShape::Anchor>* anchors = nullptr)
+SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool exact, int reading, bool nocorner, bool hashnames,
+                   std::size_t nlines, std::size_t widest, const TextKeepgoing& keepgoing = {}, const std::vector<TextShape::Anchor>* anchors = nullptr)
 {
   const int c0 = choice.firstcol, r0 = choice.firstrow;
   // At least one data row, so that the sheet stays a sheet even for an empty file.
@@ -1139,6 +1219,7 @@ SheetGrid filltext(std::string_view text, const TextImportChoice& choice, bool e
           // Blank lines are no rows.
           do reader.next(linefields[ui], lineunquoted[ui], trailing);
           while (reader.blank() && !reader.atend());
+          if (line == 0 && hashnames) unhash(linefields[ui]);
         }
         blockwidest = std::max(blockwidest, linefields[ui].size() + static_cast<std::size_t>(linestart[ui] - c0));
       }
@@ -1224,7 +1305,8 @@ bool importtext(const TextLines& lines, const TextImportChoice& choice, SheetGri
   QStringList notes;
   const auto pass = [&](int k) {
     if (k == 0)
-      filled = filltext(lines.text(), choice, exact, shape.reading, shape.nocorner(choice), shape.records, shape.widest,
+      filled = filltext(lines.text(), choice, exact, shape.reading, shape.nocorner(choice), shape.hashnames(choice), shape.records,
+                        shape.widest,
                         share(keepgoing, 0.25, 1), shape.scanned == lines.bytes() ? &shape.anchors : nullptr);
     else
       notes = importnotes(lines, choice, shape, share(keepgoing, 0.25, 1));
@@ -1320,7 +1402,7 @@ QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, 
   // separated by semicolons decimal commas; between TABs and blanks either may stand.
   const int filemark = choice.separator == TextSeparator::Comma ? 0 : choice.separator == TextSeparator::Semicolon ? 1 : -1;
   const int c0 = choice.firstcol, r0 = choice.firstrow;
-  const bool nocorner = shape.nocorner(choice);
+  const bool nocorner = shape.nocorner(choice), hashnames = shape.hashnames(choice);
   // The columns' numbers in runs of records side by side, joined in order.
   struct Run {
     GroupedNumbers numbers;
@@ -1329,7 +1411,7 @@ QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, 
   SharedProgress progress(keepgoing, lines.bytes());
   std::vector<Run> runs;
   readruns(lines.text(), choice.separator, exact, shape, progress, runs,
-           [filemark, c0, r0, nocorner](Run& run, RecordReader& reader, std::size_t first, std::size_t count, std::size_t before,
+           [filemark, c0, r0, nocorner, hashnames](Run& run, RecordReader& reader, std::size_t first, std::size_t count, std::size_t before,
                                         SharedProgress& shared) {
              run.numbers = GroupedNumbers(filemark);
              std::vector<std::string_view> fields;
@@ -1344,6 +1426,7 @@ QStringList importnotes(const TextLines& lines, const TextImportChoice& choice, 
                reader.next(fields, unquoted, trailing);
                if (reader.blank()) continue;
                const long sheetrow = static_cast<long>(first + read++) + r0;
+               if (sheetrow == r0 && hashnames) unhash(fields);
                const std::size_t shift = nocorner && sheetrow == r0 ? 1 : 0;
                for (std::size_t k = 0; k < fields.size(); ++k) {
                  const long c = static_cast<long>(c0 + k + shift);
@@ -1374,7 +1457,7 @@ SheetGrid importpreview(const TextLines& lines, const TextImportChoice& choice, 
   const bool exact = lines.ownlayout() && choice.separator == TextSeparator::Tab;
   const TextShape head = scanwith(lines.text(), choice.separator, exact, shape.reading, records, {});
   // The sheet's first 30 columns: a line of millions of fields makes no sheet of their width.
-  return filltext(lines.text(), choice, exact, shape.reading, shape.nocorner(choice), head.records, 26);
+  return filltext(lines.text(), choice, exact, shape.reading, shape.nocorner(choice), shape.hashnames(choice), head.records, 26);
 }
 
 void committextimport(Workbook& wb, const QString& fname, SheetGrid grid)

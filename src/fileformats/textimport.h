@@ -121,6 +121,9 @@ public:
   // Its texts over lines (where it has them) all start and end with a separator or a line break,
   // as the text between two ditto marks does.
   bool spansfromseparator() const { return fromseparator; }
+  // It holds a text in quotes on its line that is more than separators and blanks: a writer that
+  // quotes its texts wrote it (a ditto mark's quotes enclose separators at most).
+  bool quotedword() const { return quotedtext; }
   // The line of the text (from 1) on which the record last read begins, and the line it ends on.
   std::size_t firstline() const { return recordfirst; }
   std::size_t lastline() const { return line - 1; }
@@ -153,6 +156,7 @@ private:
   std::size_t spanned = 0;   // the line breaks inside the record's texts in quotes
   bool firstquoted = false;
   bool openedalone = false;
+  bool quotedtext = false;
   bool fromseparator = true;   // and every text over lines lies between quotes that look alone
   struct Rewritten {
     std::size_t field, from, size;   // a field's text in `unquoted`
@@ -200,6 +204,13 @@ struct TextShape {
   std::vector<std::size_t> blanklines;
   std::size_t decimalcommas = 0;   // fields that are numbers with a decimal comma (Semicolon only)
   std::size_t unclosed = 0;   // records with a quote at the start of a field that the rule cannot read
+  // Of the records below the first that the rule cannot read, how many hold a number of fields
+  // (as `stored` and `held` count them).
+  std::map<std::size_t, std::size_t> unclosedstored, unclosedheld;
+  std::size_t quotedwords = 0;   // records holding a text in quotes on its line (RecordReader::quotedword)
+  // The first record begins with "#": numpy's and plotting programs' line of names after a comment
+  // mark. `hashalone`: the mark is a field of its own, which firstfields leaves out.
+  bool hashfirst = false, hashalone = false;
   // How the text's quotes are read (RecordReader's `reading`); the reading line by line or by the
   // rule, whichever is not taken, where it differs: its records and how many of them have another
   // width (otherwise 0).
@@ -233,6 +244,10 @@ struct TextShape {
   // The records of another width than the most below (the first where it is neither equal nor
   // one short).
   std::size_t uneven() const;
+  // The records whose quotes the rule cannot read, where they tell of another separator: none
+  // where they are few (a tenth of the records at most) and each holds as many fields as the
+  // most, as a field that begins with a quoted word does ("Big" pond).
+  std::size_t openquotes() const;
   // The first names one column fewer than the most below, as R writes its names over row names
   // without a field for the corner.
   bool oneshort() const;
@@ -242,6 +257,8 @@ struct TextShape {
   // The import reads the first record as if the corner field were there: R's layout, where the
   // records hold row names and the first one is a line of names.
   bool nocorner(const TextImportChoice& choice) const;
+  // The import reads the first record as names after a comment mark, the mark left out.
+  bool hashnames(const TextImportChoice& choice) const;
   // The record of the first line differs from the rest, as the import reads it.
   bool firstodd(const TextImportChoice& choice) const;
 };

@@ -321,9 +321,13 @@ void GroupedNumbers::add(std::size_t column, std::string_view cell, std::size_t 
     m.grouped = true;
     m.groupedexample = trimmed(cell);
     m.groupedline = line;
-  } else if (use.kind == MarkUse::Threes && m.threes[use.mark]++ == 0) {
-    m.example[use.mark] = trimmed(cell);
-    m.exampleline[use.mark] = line;
+  } else if (use.kind == MarkUse::Threes) {
+    const std::string_view t = trimmed(cell);
+    m.zeroended += use.mark == 0 && t.back() == '0' ? 1 : 0;
+    if (m.threes[use.mark]++ == 0) {
+      m.example[use.mark] = t;
+      m.exampleline[use.mark] = line;
+    }
   } else if (use.kind == MarkUse::Decimal) {
     ++m.decimal[use.mark];
   }
@@ -346,6 +350,7 @@ void GroupedNumbers::append(const GroupedNumbers& below)
         m.exampleline[mark] = b.exampleline[mark];
       }
       m.threes[mark] += b.threes[mark];
+      if (mark == 0) m.zeroended += b.zeroended;
       m.decimal[mark] += b.decimal[mark];
     }
   }
@@ -367,7 +372,11 @@ QStringList GroupedNumbers::notes(const std::function<QString(std::size_t)>& col
     std::size_t line = m.groupedline;
     for (const int mark : {0, 1}) {
       const int other = 1 - mark;
-      if (!m.grouped && m.threes[mark] > 0 && m.decimal[mark] == 0 && textdecimal[mark] == 0 &&
+      // Where nothing tells the mark, numbers that all end in a zero after a point ("1.250",
+      // "2.500") are fixed decimals as writers of three decimals put them, not thousands.
+      const bool fixed = mark == 0 && filemark < 0 && m.decimal[other] == 0 && textdecimal[other] == 0 && m.threes[0] >= 2 &&
+                         m.zeroended == m.threes[0];
+      if (!m.grouped && !fixed && m.threes[mark] > 0 && m.decimal[mark] == 0 && textdecimal[mark] == 0 &&
           (m.decimal[other] > 0 || filemark == other || filemark < 0)) {
         example = m.example[mark];
         line = m.exampleline[mark];

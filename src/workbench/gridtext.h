@@ -124,6 +124,7 @@ private:
   struct Column {
     bool grouped = false;
     std::size_t threes[2] = {0, 0}, decimal[2] = {0, 0};
+    std::size_t zeroended = 0;   // of the numbers with three digits after a point, those ending in 0
     std::string example[2];   // the first number with each mark that looks grouped, and its line
     std::size_t exampleline[2] = {0, 0};
     std::string groupedexample;

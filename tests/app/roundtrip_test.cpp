@@ -385,6 +385,8 @@ TEST_F(RoundTrip, PasteSaysWhichColumnsLookGroupedInThousands)
       "The numbers of column \"B\" look grouped in thousands, as \"12.500.000\" on line 3 of the clipboard: the sheet "
       "reads a point or a comma in a number as its decimal mark, so \"12.500.000\" is no number there."}},
     {"1,5\t0,125\r\n2,25\tx\r\n", {}},
+    // Points with three decimals and no decimal comma beside them: fixed decimals.
+    {"1.250\t2.500\r\n", {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -396,7 +398,7 @@ TEST_F(RoundTrip, PasteSaysWhichColumnsLookGroupedInThousands)
     main->MenuItemPasteClick();
     EXPECT_EQ(scripted().messageTexts(), c.notes.isEmpty() ? QStringList() : QStringList{c.notes.join(QLatin1Char('\n'))});
   }
-  EXPECT_EQ(main->sheet.cell(3, 4), "1,5");
+  EXPECT_EQ(main->sheet.cell(3, 4), "1.250");
 }
 
 // An imported table saved in each format that keeps a sheet whole (the own format, the

@@ -60,6 +60,9 @@ TEST_F(TextExport, TheTextImportReadsItBackToTheSameCells)
   // A named column and a coloured row without values are part of the sheet too.
   s.setcell(2, 9, QStringLiteral("empty, named"));
   s.setcell(8, 1, QStringLiteral("Blue"));
+  // A NUL byte in a cell is the cell's, kept by the export and the import alike.
+  s.setcell(7, 4, QStringLiteral("a") + QChar(0) + QStringLiteral("b"));
+  s.setcell(7, 5, QString(QChar(0)));
   const std::string text = sheettabtext(s).toStdString();
   const TextLines lines(QByteArray::fromStdString(text));
   EXPECT_TRUE(lines.ownlayout());

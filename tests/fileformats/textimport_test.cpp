@@ -383,7 +383,9 @@ TEST(TextImport, TheChoicesTheTextShows)
     {"# site: Upper lake\ntime,temp\n2024-05-01 12:00,12.5\n2024-05-01 12:10,12.75\n", tab},
     {"x;y\n1,5;2,3\n4,0;5,5\n", semicolon, 4},
     // A decimal comma or a thousands separator never splits a number.
-    {"value\n1,5\n2,25\n3,0\n", tab, 4},
+    {"value\n1,5\n2,25\n0,75\n", tab, 4},
+    // but after R's row numbers, under a name one short, commas separate.
+    {"n\n1,23096\n2,5018\n3,23164\n", comma},
     {"Name Pop\nA 1,234\nB 56,789\n", blank},
     {"a;b\n1,5;2\n3,5;4\n", semicolon, 4},
     {"x,y\n1,2\n", comma, 4},   // a name that holds a comma is no number: the comma separates
@@ -583,8 +585,7 @@ TEST(TextImport, QuotesByTheRuleAndDittoMarksWhereItCannotRead)
     const char* note;                             // a note the import gives ("" none of quotes)
   } cases[] = {
     {"a text whose closing line alone fits", "\"site\",\"note\",\"n\"\n\"A\",\"sand,\nclay,\",1\n\"B\",\"silt\",2\n", comma,
-     {{"site", "note", "n"}, {"A", "sand,\nclay,", "1"}, {"B", "silt", "2"}},
-     "Read line by line, a quote alone in its field as a ditto mark, the file would give 4 rows."},
+     {{"site", "note", "n"}, {"A", "sand,\nclay,", "1"}, {"B", "silt", "2"}}, ""},
     {"a text ending with a line break", "\"site\",\"who\",\"n\"\n\"A\",\"Smith, J.\n\",1\n\"B\",\"Li\",2\n", comma,
      {{"site", "who", "n"}, {"A", "Smith, J.\n", "1"}, {"B", "Li", "2"}}, nullptr},
     {"a text beginning with the separator", "site;who;n\r\nA;\";y\r\n;z\";1\r\nB;Li;2\r\n", TextSeparator::Semicolon,
