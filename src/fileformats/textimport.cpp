@@ -473,7 +473,10 @@ bool TextShape::nocorner(const TextImportChoice& choice) const
   return choice.firstrow < 3 && choice.firstcol < 4 && oneshort();
 }
 
-bool TextShape::hashnames(const TextImportChoice& choice) const { return hashfirst && choice.firstrow == 2; }
+bool TextShape::hashnames(const TextImportChoice& choice) const
+{
+  return hashfirst && choice.firstrow == 2 && equal() && common() >= 2;
+}
 
 bool TextShape::firstodd(const TextImportChoice& choice) const { return below > 0 && !equal() && !nocorner(choice); }
 

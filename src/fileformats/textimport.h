@@ -257,7 +257,8 @@ struct TextShape {
   // The import reads the first record as if the corner field were there: R's layout, where the
   // records hold row names and the first one is a line of names.
   bool nocorner(const TextImportChoice& choice) const;
-  // The import reads the first record as names after a comment mark, the mark left out.
+  // The import reads the first record as names after a comment mark ("# c1 c2"), the mark left
+  // out, where they name every column of a table (a comment line above a table stays a line).
   bool hashnames(const TextImportChoice& choice) const;
   // The record of the first line differs from the rest, as the import reads it.
   bool firstodd(const TextImportChoice& choice) const;

@@ -364,18 +364,22 @@ QStringList GroupedNumbers::notes(const std::function<QString(std::size_t)>& col
   // A mark that stands as a decimal mark anywhere in the text ("0.125", "1234.5") is the text's
   // decimal mark: "1.250" beside them is a decimal, as writers of fixed decimals put it.
   std::size_t textdecimal[2] = {0, 0};
-  for (const Column& m : columns)
+  std::size_t textthrees = 0, textzeroended = 0;   // numbers with three digits after a point
+  for (const Column& m : columns) {
     for (const int mark : {0, 1}) textdecimal[mark] += m.decimal[mark];
+    textthrees += m.threes[0];
+    textzeroended += m.zeroended;
+  }
   for (std::size_t col = 0; col < columns.size(); ++col) {
     const Column& m = columns[col];
     std::string example = m.groupedexample;
     std::size_t line = m.groupedline;
     for (const int mark : {0, 1}) {
       const int other = 1 - mark;
-      // Where nothing tells the mark, numbers that all end in a zero after a point ("1.250",
-      // "2.500") are fixed decimals as writers of three decimals put them, not thousands.
-      const bool fixed = mark == 0 && filemark < 0 && m.decimal[other] == 0 && textdecimal[other] == 0 && m.threes[0] >= 2 &&
-                         m.zeroended == m.threes[0];
+      // Where nothing tells the mark, numbers with three digits after a point that all end in a
+      // zero ("1.250", "2.500") are fixed decimals as writers of three decimals put them, not
+      // thousands.
+      const bool fixed = mark == 0 && filemark < 0 && textdecimal[1] == 0 && textthrees >= 2 && textzeroended == textthrees;
       if (!m.grouped && !fixed && m.threes[mark] > 0 && m.decimal[mark] == 0 && textdecimal[mark] == 0 &&
           (m.decimal[other] > 0 || filemark == other || filemark < 0)) {
         example = m.example[mark];

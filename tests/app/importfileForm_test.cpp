@@ -262,9 +262,7 @@ TEST_F(ImportWindows, TheSeparatorTheFileShowsIsPreselected)
   EXPECT_EQ(main->sheet.cell(6, 4), "8");
   EXPECT_EQ(main->windowTitle(), "sheet_sitetemp.csv");
   EXPECT_EQ(scripted().messageTexts(),
-            QStringList{"The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5.\n"
-                        "Read line by line, a quote alone in its field as a ditto mark, the file would give 6 rows, 1 of them "
-                        "with another number of fields than the rest."});
+            QStringList{"The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5."});
   scripted().clear();
 
   // Another separator: each line one field, as the user asked.
@@ -285,9 +283,7 @@ TEST_F(ImportWindows, TheSeparatorTheFileShowsIsPreselected)
   EXPECT_EQ(main->sheet.cell(5, 4), "NA");
   EXPECT_EQ(main->sheet.cell(6, 3), "S 4");
   EXPECT_EQ(scripted().messageTexts(),
-            QStringList{"The file's 7 lines are read as 6 rows: one text in quotes runs from line 2 to line 3.\n"
-                        "Read line by line, a quote alone in its field as a ditto mark, the file would give 7 rows, 2 of them "
-                        "with another number of fields than the rest."});
+            QStringList{"The file's 7 lines are read as 6 rows: one text in quotes runs from line 2 to line 3."});
   scripted().clear();
 
   open(sheetcsv);
@@ -383,10 +379,8 @@ TEST_F(ImportWindows, FilesThatAreNoTableSayWhatTheyAre)
 // same first rows and columns before the import.
 TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
 {
-  // A text over lines, and the rows its lines would give read one by one.
-  const QString spannotes = QStringLiteral("The file's 7 lines are read as 6 rows: one text in quotes runs from line 2 to line 3.\n"
-                                           "Read line by line, a quote alone in its field as a ditto mark, the file would give 7 "
-                                           "rows, 2 of them with another number of fields than the rest.");
+  // A text over lines in a file whose writer quotes its texts: one note, no word of ditto marks.
+  const QString spannotes = QStringLiteral("The file's 7 lines are read as 6 rows: one text in quotes runs from line 2 to line 3.");
   const QStringList iris{"|Sepal.Length|Sepal.Width|Petal.Length|Petal.Width|Species|6", "1|5.1|3.5|1.4|0.2|setosa|"};
   const QStringList air{"|Ozone|Solar.R|Wind|Temp|Month|Day|7", "1|41|190|7.4|67|5|1|", "2|36|118|8|72|5|2|",
                         "3|12|149|12.6|74|5|3|", "4|18|313|11.5|62|5|4|", "5|NA|NA|14.3|56|5|5|"};
@@ -413,10 +407,9 @@ TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
     // A spreadsheet's CR LF text: a name over the row names, a last column without a name.
     {"sheet_sitetemp.csv", 7,
      {"Site|Temp|2|3", "A|12.5|3|", "B||4|", "C, north|7.25|first line\nsecond \"quoted\" line|", "D|8||"},
-     QStringLiteral("The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5.\n"
-                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 6 rows, 1 of them with another number of fields than the rest.")},
+     QStringLiteral("The file's 6 lines are read as 5 rows: one text in quotes runs from line 4 to line 5.")},
     // Decimal commas and thousands separators stay in their numbers, which semicolons separate.
-    {"decimalcomma.txt", 6, {"|value|2", "1|1,5|", "2|2,25|", "3|3,0|"}, {}},
+    {"decimalcomma.txt", 6, {"|value|2", "1|2,5|", "2|1,25|", "3|3,0|"}, {}},
     {"thousands.txt", 6, {"Name|Pop|2", "Aberdeen|198,590|", "Perth|47,430|", "Oban|8,575|"},
      QStringLiteral("The numbers of column \"Pop\" look grouped in thousands, as \"198,590\" on line 2: the sheet reads a "
                     "point or a comma in a number as its decimal mark, so \"198,590\" is 198.59 there.")},
@@ -444,19 +437,13 @@ TEST_F(ImportWindows, TableOfFilesOpensWithTheDefaults)
       "\"|\"|9|\"|"},
      QStringLiteral("Each line is read as a row, a quote alone in its field as a ditto mark; read as texts in quotes over lines, the file would give 5 rows, 3 of them with another number of fields than the rest.")},
     {"r_edges_end.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|see Smith,\nand Jones,|20|", "3|3|last|30|"},
-     QStringLiteral("The file's 5 lines are read as 4 rows: one text in quotes runs from line 3 to line 4.\n"
-                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 5 rows, 1 of them with another number of fields than the rest.")},
+     QStringLiteral("The file's 5 lines are read as 4 rows: one text in quotes runs from line 3 to line 4.")},
     {"r_edges_end2.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|see Smith;\nand Jones;|20|", "3|3|last|30|"},
-     QStringLiteral("The file's 5 lines are read as 4 rows: one text in quotes runs from line 3 to line 4.\n"
-                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 5 rows, 1 of them with another number of fields than the rest.")},
+     QStringLiteral("The file's 5 lines are read as 4 rows: one text in quotes runs from line 3 to line 4.")},
     {"r_edges_start.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|,\nafter a comma|20|", "3|3|  \nafter blanks|30|"},
-     QStringLiteral("The file's 6 lines are read as 4 rows: texts in quotes run over several lines in 2 rows, the first from line 3 to line 4.\n"
-                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 6 rows, 3 of them with "
-                    "another number of fields than the rest.")},
+     QStringLiteral("The file's 6 lines are read as 4 rows: texts in quotes run over several lines in 2 rows, the first from line 3 to line 4.")},
     {"r_edges_start2.csv", 6, {"|id|note|n|4", "1|1|plain|10|", "2|2|;\nafter a semicolon|20|", "3|3|  \nafter blanks|30|"},
-     QStringLiteral("The file's 6 lines are read as 4 rows: texts in quotes run over several lines in 2 rows, the first from line 3 to line 4.\n"
-                    "Read line by line, a quote alone in its field as a ditto mark, the file would give 6 rows, 3 of them with "
-                    "another number of fields than the rest.")},
+     QStringLiteral("The file's 6 lines are read as 4 rows: texts in quotes run over several lines in 2 rows, the first from line 3 to line 4.")},
     // A quote left open on line 2 that an inch mark on line 2001 closes: said, not passed over, the
     // reading line by line named.
     {"unclosed_inch.csv", 15, {"|id|note|value|4"},
