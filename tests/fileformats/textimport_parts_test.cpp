@@ -131,13 +131,13 @@ TEST(TextImportParts, PartsReadAsOnePass)
                           return line + "\n";
                         }),
      "Tab"},
-    // One text in quotes over 300,000 lines, longer than a part: the parts cut inside it hold
+    // One text in quotes over 600,000 lines, longer than a part: the parts cut inside it hold
     // lines of one field alone, which are no records of the text.
     {"comma, one text over many lines", maketext("id,note,n\n", 200000,
                                                 [](std::size_t k) {
                                                   std::string note = "plain";
                                                   if (k == 40000)
-                                                    for (int l = 0; l < 300000; ++l) note += "\nw" + std::to_string(l % 10);
+                                                    for (int l = 0; l < 600000; ++l) note += "\nw" + std::to_string(l % 10);
                                                   return std::to_string(k) + ",\"" + note + "\"," + std::to_string(k % 7) + "\n";
                                                 }),
      "Comma"},
