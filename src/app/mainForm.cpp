@@ -1559,18 +1559,23 @@ void TmainForm::MenuItemCutClick()
 
 void TmainForm::MenuItemPasteClick()
 {
-  const QString text = QGuiApplication::clipboard()->text();
-  if (text.isEmpty()) return;
+  // The clipboard's plain text is UTF-8 bytes (a large Copy's are shared, not copied): they are
+  // decoded in the task where they are many. Other clipboards' text is taken as the system gives it.
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  const QByteArray bytes = mime && mime->hasFormat(QStringLiteral("text/plain")) ? mime->data(QStringLiteral("text/plain")) : QByteArray();
+  QString text;
+  if (bytes.isEmpty() || bytes.size() <= largesheetwork) text = QGuiApplication::clipboard()->text();
+  if (text.isEmpty() && bytes.isEmpty()) return;
   MainGrid->setFocus();   // ends any cell edit first
   int r, c;
   pasteorigin(selection(), r, c);
-  if (text.size() <= largesheetwork) {
+  if (!text.isEmpty() && text.size() <= largesheetwork) {
     const QScopedValueRollback inpaste(pasting, true);
     pastecells(workbook, r, c, text);
     return;
   }
-  sheetworkintask(QStringLiteral("Pasting ..."), [r, c, text](SheetGrid grid, const SheetKeepgoing& keepgoing) {
-    return pastework(std::move(grid), r, c, text, keepgoing);
+  sheetworkintask(QStringLiteral("Pasting ..."), [r, c, text, bytes](SheetGrid grid, const SheetKeepgoing& keepgoing) {
+    return pastework(std::move(grid), r, c, text.isEmpty() ? QString::fromUtf8(bytes) : text, keepgoing);
   });
 }
 

@@ -10,59 +10,49 @@ namespace {
 
 bool linebreak(QChar ch) { return ch == QLatin1Char('\n') || ch == QLatin1Char('\r'); }
 
-bool needsquotes(const QString& cell)
+// A cell goes in quotes where it holds a TAB, a line break or a quote, or begins with U+FEFF,
+// which would read as a byte-order mark where the cell opens a file or the clipboard's text.
+bool needsquotes(std::string_view cell)
 {
-  // A text's first character U+FEFF would read as a byte-order mark where the cell opens a file.
-  if (cell.startsWith(QChar(0xFEFF))) return true;
-  for (const QChar ch : cell)
-    if (ch == QLatin1Char('\t') || ch == QLatin1Char('"') || linebreak(ch)) return true;
-  return false;
+  return cell.find_first_of("\t\"\r\n") != std::string_view::npos || cell.starts_with("\xEF\xBB\xBF");
 }
 
-void appendfield(QString& out, const QString& cell)
+template <class Out>
+void appendfield(Out& out, std::string_view cell)
 {
   if (!needsquotes(cell)) {
-    out += cell;
+    out.append(cell.data(), static_cast<decltype(out.size())>(cell.size()));
     return;
   }
-  out += QLatin1Char('"');
-  for (const QChar ch : cell) {
-    if (ch == QLatin1Char('"')) out += QLatin1Char('"');
+  out += '"';
+  for (const char ch : cell) {
+    if (ch == '"') out += '"';
     out += ch;
   }
-  out += QLatin1Char('"');
+  out += '"';
 }
 
 } // namespace
 
 QString clipboardfield(const QString& cell)
 {
-  QString out;
-  appendfield(out, cell);
-  return out;
+  std::string out;
+  appendfield(out, cell.toStdString());
+  return QString::fromStdString(out);
 }
 
 QString gridtotext(int rows, int cols, const CellText& cell, bool lastbreak, const std::function<bool(double)>& keepgoing)
 {
-  QString out;
-  if (rows <= 0) return out;
-  const double total = static_cast<double>(rows) * std::max(cols, 1);
-  long long done = 0;
-  // Asked every few thousand cells: often enough for a tenth of a second, rarely enough to cost
-  // nothing.
-  constexpr long long every = 4096;
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      if (c > 0) out += QLatin1Char('\t');
-      appendfield(out, cell(r, c));
-      if (keepgoing && ++done % every == 0 && !keepgoing(static_cast<double>(done) / total)) return {};
-    }
-    if (lastbreak || r + 1 < rows) out += QLatin1String("\r\n");
-  }
-  // Without a last line break, a last row of one empty cell would leave the text ending in the
-  // break before it, or empty: it is written as an empty text in quotes, so that it is read back.
-  if (!lastbreak && cols == 1 && (out.isEmpty() || out.back() == QLatin1Char('\n'))) out += QLatin1String("\"\"");
-  return out;
+  // The one writer of clipboard text, in UTF-8, each cell converted as it is written.
+  QByteArray utf8;
+  const QByteArray bytes = gridtoutf8(
+      rows, cols,
+      [&](int r, int c) {
+        utf8 = cell(r, c).toUtf8();
+        return std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+      },
+      lastbreak, keepgoing);
+  return QString::fromUtf8(bytes);
 }
 
 QByteArray gridtoutf8(int rows, int cols, const std::function<std::string_view(int r, int c)>& cell, bool lastbreak,
@@ -72,25 +62,19 @@ QByteArray gridtoutf8(int rows, int cols, const std::function<std::string_view(i
   if (rows <= 0) return out;
   const double total = static_cast<double>(rows) * std::max(cols, 1);
   long long done = 0;
-  constexpr long long every = 16384;
+  // Asked every few thousand cells: often enough for a tenth of a second, rarely enough to cost
+  // nothing.
+  constexpr long long every = 4096;
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
       if (c > 0) out += '\t';
-      const std::string_view t = cell(r, c);
-      if (t.find_first_of("\t\"\r\n") == std::string_view::npos) {
-        out.append(t.data(), static_cast<qsizetype>(t.size()));
-      } else {
-        out += '"';
-        for (const char ch : t) {
-          if (ch == '"') out += '"';
-          out += ch;
-        }
-        out += '"';
-      }
+      appendfield(out, cell(r, c));
       if (keepgoing && ++done % every == 0 && !keepgoing(static_cast<double>(done) / total)) return {};
     }
     if (lastbreak || r + 1 < rows) out += "\r\n";
   }
+  // Without a last line break, a last row of one empty cell would leave the text ending in the
+  // break before it, or empty: it is written as an empty text in quotes, so that it is read back.
   if (!lastbreak && cols == 1 && (out.isEmpty() || out.back() == '\n')) out += "\"\"";
   return out;
 }

@@ -204,13 +204,13 @@ TEST(GridToText, ReadsTextFromSpreadsheetsAndElsewhere)
 
 // Any block copied and pasted back is the same block: generated blocks of cells with separators,
 // quotes, blanks and non-ASCII letters anywhere in them, and empty cells at the ends of rows and
-// columns, through the sheet's Copy (no last line break) and a result grid's (CR LF after each
-// row). Only rows that hold a line break in a cell are announced, each once.
+// columns, through the sheet's Copy (no last line break; a large one's bytes alike) and a result
+// grid's (CR LF after each row). Only rows that hold a line break in a cell are announced, each once.
 TEST(GridToText, CopyThenPasteGivesBackEveryBlock)
 {
   const char* const pool[] = {"", "", "", "1", "-2.5e-3", "x y", " lead", "trail ", "\t", "\tx", "x\t", "\n",
                               "\nx", "x\n", "a\nb\nc", "\"", "\"q\"", "5'11\"", "say \"hi\"", "\"\t\"", "\"\"",
-                              "M\u00fcller, q", "\u65e5\u672c", "\u00e9\t\u00fc", "\t\n\"", " "};
+                              "M\u00fcller, q", "\u65e5\u672c", "\u00e9\t\u00fc", "\t\n\"", " ", "\ufeffabc"};
   std::uint32_t state = 20261214;
   const auto next = [&state](std::uint32_t n) {
     state = state * 1664525u + 1013904223u;
@@ -233,6 +233,16 @@ TEST(GridToText, CopyThenPasteGivesBackEveryBlock)
       SCOPED_TRACE(testing::Message() << "trial " << trial << (lastbreak ? ", result grid" : ", sheet"));
       const QString text = blocktext(b, lastbreak);
       ASSERT_FALSE(text.isEmpty());
+      // The large Copy's bytes are the same text.
+      QByteArray utf8;
+      const QByteArray bytes = gridtoutf8(
+          rows, cols,
+          [&](int r, int c) {
+            utf8 = b[static_cast<std::size_t>(r)][c].toUtf8();
+            return std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+          },
+          lastbreak);
+      EXPECT_EQ(bytes, text.toUtf8());
       PastedLines lines;
       ASSERT_EQ(texttogrid(text, &lines), b) << text.toStdString();
       EXPECT_EQ(lines.spanning, multiline);
