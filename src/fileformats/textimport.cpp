@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 #include "fileformats/datafile.h"
@@ -209,6 +210,55 @@ bool RecordReader::quoted(std::size_t open, bool online, std::size_t& end, std::
   return false;
 }
 
+// The record from `i` on of a text without quotes whose separators and line breaks inside a field,
+// and its backslashes, stand after a backslash; `i` where it ends.
+void RecordReader::escapedrecord(std::vector<std::string_view>& fields, std::string& unquoted, bool& trailing, std::size_t& i)
+{
+  const std::size_t n = text.size();
+  const char s = separator();
+  for (;;) {
+    const std::size_t f = i;
+    bool escaped = false;
+    while (i < n && text[i] != s && !isbreak(text[i])) {
+      if (text[i] == '\\' && i + 1 < n) {
+        escaped = true;
+        if (text[i + 1] == '\n' || (text[i + 1] == '\r' && (i + 2 >= n || text[i + 2] != '\n'))) ++spanned;
+        i += text[i + 1] == '\r' && i + 2 < n && text[i + 2] == '\n' ? 3 : 2;
+        continue;
+      }
+      ++i;
+    }
+    const std::string_view field = text.substr(f, i - f);
+    if (escaped) {
+      const std::size_t at = unquoted.size();
+      for (std::size_t k = 0; k < field.size(); ++k) {
+        char ch = field[k];
+        if (ch == '\\' && k + 1 < field.size()) {
+          ch = field[++k];
+          if (ch == '\r') {
+            if (k + 1 < field.size() && field[k + 1] == '\n') ++k;
+            ch = '\n';
+          }
+        }
+        unquoted.push_back(ch);
+      }
+      rewritten.push_back({fields.size(), at, unquoted.size() - at});
+      fields.push_back({});
+    } else {
+      fields.push_back(cutsblanks() ? rtrim(field) : field);
+    }
+    if (i >= n || text[i] != s) return;
+    ++i;
+    std::size_t after = i;
+    while (after < n && cutsblanks() && edgeblank(text[after])) ++after;
+    if (after >= n || isbreak(text[after])) {
+      trailing = true;
+      i = after;
+      return;
+    }
+  }
+}
+
 // Reads the record that starts at `from` into `fields`, on its line alone where `online`; false
 // where a quote at the start of a field does not close by the rule (never when `online`). `i` is
 // where the record ends: its line break or the end of the text.
@@ -253,6 +303,10 @@ bool RecordReader::record(std::size_t from, bool online, std::vector<std::string
     }
     fields.push_back(field);
   };
+  if (backslashes) {
+    escapedrecord(fields, unquoted, trailing, i);
+    return true;
+  }
   if (sep == TextSeparator::Whitespace) {
     for (;;) {
       while (i < n && isblank(text[i])) ++i;
@@ -539,27 +593,33 @@ std::vector<std::size_t> partstarts(std::string_view text)
 // fall inside a record (a text in quotes over lines): a part that does not begin where the one
 // before it ended is read again from there, so that the parts read exactly the records one pass
 // reads. `lineoffsets` gets the lines before each part, and after the last all the lines read.
-// `whole`: one part.
-template <class Part, class Read>
+// `whole`: one part. read(reader, until, k, part, progress) reads part k; `chain`, where given,
+// hears where the parts begin, where each ends once read, and which part is read again.
+template <class Part, class Read, class Chain>
 void readparts(std::string_view text, TextSeparator sep, bool exact, int reading, bool whole, SharedProgress& progress,
-               std::vector<Part>& parts, std::vector<std::size_t>& lineoffsets, Read read)
+               std::vector<Part>& parts, std::vector<std::size_t>& lineoffsets, Read read, Chain* chain)
 {
   const std::vector<std::size_t> starts = whole ? std::vector<std::size_t>{0, text.size()} : partstarts(text);
   const std::size_t count = starts.size() - 1;
   parts.assign(count, Part());
+  if (chain) chain->begin(starts);
   std::vector<std::size_t> ends(count), lines(count);
   auto run = [&](std::size_t k, std::size_t from) {
     parts[k] = Part();
     RecordReader reader(text, sep, exact, reading, from);
-    read(reader, starts[k + 1], parts[k], progress);
+    read(reader, starts[k + 1], k, parts[k], progress);
     ends[k] = reader.offset();
     lines[k] = reader.lastline();
+    if (chain) chain->finish(k, ends[k]);
   };
   parallelfor(
       static_cast<int>(count), [&](int k) { run(static_cast<std::size_t>(k), starts[static_cast<std::size_t>(k)]); },
       4.0 * static_cast<double>(text.size()) / static_cast<double>(count));
   for (std::size_t k = 1; k < count && !progress.stopped(); ++k)
-    if (ends[k - 1] != starts[k]) run(k, ends[k - 1]);
+    if (ends[k - 1] != starts[k]) {
+      if (chain) chain->again(k);
+      run(k, ends[k - 1]);
+    }
   lineoffsets.assign(count + 1, 0);
   for (std::size_t k = 1; k <= count; ++k) lineoffsets[k] = lineoffsets[k - 1] + lines[k - 1];
 }
@@ -584,14 +644,69 @@ void keeplines(std::vector<std::size_t>& to, const std::vector<std::size_t>& fro
 // aside have been read: the separator cannot fit the text then (TextShape::fits: a tenth of the
 // records below at most, one at least, hold another number of fields than the most, which are
 // two or more). `most`: that bound, from the text's line breaks.
-struct FitCut {
-  std::size_t most = npos;
-  std::atomic<std::size_t> singles{0};
+//
+// Only the records of parts that begin where a record of one pass begins are counted: the first
+// part, and each whose part before it is counted and ended where it begins (a part whose cut fell
+// inside a text in quotes reads its lines as records, which one pass does not). A part read again
+// from where the one before it ended is counted anew. So the cut is the one pass's, on any
+// number of threads.
+class FitCut {
+public:
+  explicit FitCut(std::size_t most) : most(most) {}
+  void begin(const std::vector<std::size_t>& partstarts)
+  {
+    starts = partstarts;
+    const std::size_t parts = starts.size() - 1;
+    singles = std::make_unique<std::atomic<std::size_t>[]>(parts);
+    ends = std::make_unique<std::atomic<std::size_t>[]>(parts);
+    for (std::size_t k = 0; k < parts; ++k) {
+      singles[k].store(0);
+      ends[k].store(npos);
+    }
+    known.store(1);
+  }
+  // Part k has read `n` more records of one field alone; true once the scan is to stop.
+  bool add(std::size_t k, std::size_t n)
+  {
+    singles[k].fetch_add(n, std::memory_order_relaxed);
+    if (k < known.load()) judge();
+    return cut.load(std::memory_order_relaxed);
+  }
+  void finish(std::size_t k, std::size_t end)
+  {
+    ends[k].store(end);
+    const std::lock_guard lock(chain);
+    std::size_t n = known.load();
+    while (n + 1 < starts.size() && ends[n - 1].load() == starts[n]) ++n;
+    known.store(n);
+    judge();
+  }
+  // Part k is read again from where the one before it ended: every part before it is counted.
+  void again(std::size_t k)
+  {
+    const std::lock_guard lock(chain);
+    singles[k].store(0);
+    known.store(std::max(known.load(), k + 1));
+  }
+  bool stopped() const { return cut.load(std::memory_order_relaxed); }
+
+private:
+  void judge()
+  {
+    std::size_t total = 0;
+    for (std::size_t j = 0, n = known.load(); j < n; ++j) total += singles[j].load(std::memory_order_relaxed);
+    if (total > most) cut.store(true);
+  }
+  std::size_t most;
+  std::vector<std::size_t> starts;
+  std::unique_ptr<std::atomic<std::size_t>[]> singles, ends;
+  std::atomic<std::size_t> known{1};   // the parts counted
+  std::mutex chain;
   std::atomic<bool> cut{false};
 };
 
 void scanpart(RecordReader& reader, std::size_t until, std::size_t maxrecords, TextSeparator sep, ShapePart& p,
-              SharedProgress& progress, FitCut* fitcut = nullptr)
+              SharedProgress& progress, FitCut* fitcut = nullptr, std::size_t part = 0)
 {
   std::size_t singles = 0;
   std::size_t lastwidth[2] = {npos, npos};
@@ -602,7 +717,7 @@ void scanpart(RecordReader& reader, std::size_t until, std::size_t maxrecords, T
   bool trailing = false;
   std::size_t told = reader.offset();
   for (std::size_t passes = 1; s.records < maxrecords && !reader.atend() && reader.offset() < until; ++passes) {
-    if (fitcut && fitcut->cut.load(std::memory_order_relaxed)) break;
+    if (fitcut && fitcut->stopped()) break;
     if ((passes & 4095) == 0) {
       if (!progress.advance(reader.offset() - told)) break;
       told = reader.offset();
@@ -632,11 +747,7 @@ void scanpart(RecordReader& reader, std::size_t until, std::size_t maxrecords, T
       }
     }
     // Counted in batches; the part's first record may be the text's, which is no record below.
-    if (fitcut && fields.size() == 1 && !trailing && ++singles % 64 == 0 &&
-        fitcut->singles.fetch_add(64, std::memory_order_relaxed) + 64 > fitcut->most) {
-      fitcut->cut.store(true);
-      break;
-    }
+    if (fitcut && fields.size() == 1 && !trailing && ++singles % 64 == 0 && fitcut->add(part, 64)) break;
     s.widest = std::max(s.widest, fields.size());
     s.unclosed += reader.hasunclosed() ? 1 : 0;
     s.quotedwords += reader.quotedword() ? 1 : 0;
@@ -671,6 +782,7 @@ void scanpart(RecordReader& reader, std::size_t until, std::size_t maxrecords, T
       if (w.records++ < TextShape::keptlines) w.lines.push_back(reader.firstline());
     }
   }
+  if (fitcut && singles % 64 != 0) fitcut->add(part, singles % 64);
 }
 
 // The parts' shapes in order, as one pass counts them.
@@ -749,11 +861,13 @@ TextShape scanwith(std::string_view text, TextSeparator sep, bool exact, int rea
   SharedProgress progress(keepgoing, text.size());
   std::vector<ShapePart> parts;
   std::vector<std::size_t> offsets;
-  readparts(text, sep, exact, reading, maxrecords != npos, progress, parts, offsets,
-            [sep, maxrecords, fitcut](RecordReader& reader, std::size_t until, ShapePart& p, SharedProgress& shared) {
-              scanpart(reader, until, maxrecords, sep, p, shared, fitcut);
-            });
-  if (fitcut && fitcut->cut.load()) return {};
+  readparts(
+      text, sep, exact, reading, maxrecords != npos, progress, parts, offsets,
+      [sep, maxrecords, fitcut](RecordReader& reader, std::size_t until, std::size_t k, ShapePart& p, SharedProgress& shared) {
+        scanpart(reader, until, maxrecords, sep, p, shared, fitcut, k);
+      },
+      fitcut);
+  if (fitcut && fitcut->stopped()) return {};
   ShapeJoin join;
   for (std::size_t k = 0; k < parts.size(); ++k) join.add(parts[k], offsets[k]);
   TextShape s = std::move(join.s);
@@ -798,6 +912,15 @@ void readruns(std::string_view text, TextSeparator sep, bool exact, const TextSh
 
 namespace {
 
+// Whether a separator stands after a backslash somewhere in the text.
+bool escapedseparator(std::string_view text, TextSeparator sep)
+{
+  const char s = sep == TextSeparator::Tab ? '\t' : sep == TextSeparator::Semicolon ? ';' : ',';
+  for (std::size_t at = text.find('\\'); at != npos && at + 1 < text.size(); at = text.find('\\', at + 2))
+    if (text[at + 1] == s) return true;
+  return false;
+}
+
 // scantext's choice between the readings, the rule's already read (`s`).
 TextShape readingof(std::string_view text, TextSeparator sep, bool exact, std::size_t maxrecords, const TextKeepgoing& keepgoing,
                     TextShape s);
@@ -807,15 +930,21 @@ TextShape readingof(std::string_view text, TextSeparator sep, bool exact, std::s
 TextShape scanorcut(std::string_view text, TextSeparator sep, std::size_t most, const TextKeepgoing& keepgoing, bool& cut)
 {
   cut = false;
-  // A part whose cut fell inside a text in quotes is read again from where the one before it
-  // ended: its records of one field alone are no records of the text, and a judge that counts
-  // them would judge otherwise than one pass. Where the text holds quotes, every separator is read
-  // whole.
-  if (most == npos || text.find('"') != npos) return scantext(text, sep, false, npos, keepgoing);
-  FitCut rule;
-  rule.most = most;
+  // Separators after backslashes may make another reading fit (readingof): read whole.
+  if (most == npos || escapedseparator(text, sep)) return scantext(text, sep, false, npos, keepgoing);
+  FitCut rule(most);
   TextShape s = scanwith(text, sep, false, TextReading::ByRule, npos, keepgoing, &rule);
-  if (!rule.cut.load()) return readingof(text, sep, false, npos, keepgoing, std::move(s));
+  if (!rule.stopped()) return readingof(text, sep, false, npos, keepgoing, std::move(s));
+  // The other readings scantext may take instead, where the text holds quotes.
+  if (text.find('"') != npos) {
+    const bool escapes = sep != TextSeparator::Whitespace && text.find("\\\"") != npos;
+    for (const int reading : {int{TextReading::ByLines}, int{TextReading::EscapesFirst}, TextReading::EscapesFirst | TextReading::ByLines}) {
+      if ((reading & TextReading::EscapesFirst) != 0 && !escapes) continue;
+      FitCut other(most);
+      scanwith(text, sep, false, reading, npos, keepgoing, &other);
+      if (!other.stopped()) return scantext(text, sep, false, npos, keepgoing);
+    }
+  }
   cut = true;
   return {};
 }
@@ -854,7 +983,16 @@ namespace {
 TextShape readingof(std::string_view text, TextSeparator sep, bool exact, std::size_t maxrecords, const TextKeepgoing& keepgoing,
                     TextShape s)
 {
-  if (exact || s.records == 0 || text.find('"') == npos) return s;
+  if (exact || s.records == 0) return s;
+  // Separators after a backslash in a text whose records differ in width: pandas' and Python's
+  // csv writers without quotes.
+  if (sep != TextSeparator::Whitespace && s.uneven() > 0 && (s.reading & TextReading::Backslashes) == 0 &&
+      escapedseparator(text, sep)) {
+    TextShape b = scanwith(text, sep, exact, TextReading::Backslashes, maxrecords,
+                           keepgoing ? TextKeepgoing([&keepgoing](double) { return keepgoing(1); }) : TextKeepgoing());
+    if (b.uneven() < s.uneven()) return b;
+  }
+  if (text.find('"') == npos) return s;
   const TextKeepgoing going = keepgoing ? TextKeepgoing([&keepgoing](double) { return keepgoing(1); }) : TextKeepgoing();
   // A quote after a backslash may be text (write.table's escapes) or close a text: where the
   // escapes leave fewer records of another width or unread, they are the text's.

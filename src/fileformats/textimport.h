@@ -85,13 +85,15 @@ struct TextImportChoice {
 // `reading` ByLines reads every line as one record: a quote alone in its field is a ditto mark
 // ("as above"), a field in quotes is one where it closes on its line, and any other quote stays
 // as written. EscapesFirst tries write.table's escapes before doubled quotes whatever the
-// separator (R writes them between TABs too). scantext takes such a reading where it gives the
-// table fewer records of another width.
+// separator (R writes them between TABs too). Backslashes reads a text written without quotes
+// whose separators, line breaks and backslashes inside a field stand after a backslash (pandas'
+// and Python's csv writers without quotes): a quote is text there. scantext takes such a reading
+// where it gives the table fewer records of another width.
 //
 // `exact` reads the text as the clipboard's cells (the program's own text export): TABs separate,
 // a field in quotes is one wherever it closes before a TAB or a line break, and no blank is cut.
 namespace TextReading {
-enum : int { ByRule = 0, ByLines = 1, EscapesFirst = 2 };
+enum : int { ByRule = 0, ByLines = 1, EscapesFirst = 2, Backslashes = 4 };
 }
 
 class RecordReader {
@@ -100,7 +102,8 @@ public:
   RecordReader(std::string_view text, TextSeparator sep, bool exact = false, int reading = TextReading::ByRule,
                std::size_t from = 0)
       : text(text), sep(sep), exact(exact), bylines(!exact && (reading & TextReading::ByLines) != 0),
-        escapesfirst((reading & TextReading::EscapesFirst) != 0), pos(from)
+        escapesfirst((reading & TextReading::EscapesFirst) != 0),
+        backslashes(!exact && sep != TextSeparator::Whitespace && (reading & TextReading::Backslashes) != 0), pos(from)
   {
   }
   RecordReader(const RecordReader&) = delete;
@@ -131,6 +134,7 @@ public:
   std::size_t offset() const { return pos; }
 
 private:
+  void escapedrecord(std::vector<std::string_view>& fields, std::string& unquoted, bool& trailing, std::size_t& i);
   bool record(std::size_t from, bool online, std::vector<std::string_view>& fields, std::string& unquoted, bool& trailing,
               std::size_t& i);
   // Out of the way of the loop over fields: most fields hold no quote.
@@ -148,6 +152,7 @@ private:
   bool exact;
   bool bylines;
   bool escapesfirst;
+  bool backslashes;
   bool wasblank = false;
   bool unclosed = false;
   std::size_t pos = 0;

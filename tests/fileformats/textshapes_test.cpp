@@ -89,6 +89,8 @@ TEST(TextShapes, EachFileReadsAsItsWriterReadsIt)
     // numpy's header after "# ".
     {"savetxt_blank.txt", "Whitespace", 0},
     {"savetxt_comma.csv", "Comma", 0},
+    // pandas without quotes, separators inside texts after a backslash.
+    {"quotenone_escape.csv", "Comma", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
