@@ -529,7 +529,7 @@ bool TextShape::nocorner(const TextImportChoice& choice) const
 
 bool TextShape::hashnames(const TextImportChoice& choice) const
 {
-  return hashfirst && choice.firstrow == 2 && equal() && common() >= 2;
+  return hashfirst && choice.firstrow == 2 && equal() && (common() >= 2 || choice.firstcol == 4);
 }
 
 bool TextShape::firstodd(const TextImportChoice& choice) const { return below > 0 && !equal() && !nocorner(choice); }
@@ -912,12 +912,12 @@ void readruns(std::string_view text, TextSeparator sep, bool exact, const TextSh
 
 namespace {
 
-// Whether a separator stands after a backslash somewhere in the text.
+// Whether a separator or a line break stands after a backslash somewhere in the text.
 bool escapedseparator(std::string_view text, TextSeparator sep)
 {
   const char s = sep == TextSeparator::Tab ? '\t' : sep == TextSeparator::Semicolon ? ';' : ',';
   for (std::size_t at = text.find('\\'); at != npos && at + 1 < text.size(); at = text.find('\\', at + 2))
-    if (text[at + 1] == s) return true;
+    if (text[at + 1] == s || isbreak(text[at + 1])) return true;
   return false;
 }
 
@@ -984,13 +984,13 @@ TextShape readingof(std::string_view text, TextSeparator sep, bool exact, std::s
                     TextShape s)
 {
   if (exact || s.records == 0) return s;
-  // Separators after a backslash in a text whose records differ in width: pandas' and Python's
-  // csv writers without quotes.
-  if (sep != TextSeparator::Whitespace && s.uneven() > 0 && (s.reading & TextReading::Backslashes) == 0 &&
-      escapedseparator(text, sep)) {
+  // Separators and line breaks after a backslash: pandas' and Python's csv writers without
+  // quotes, taken where the records read so are as even (a backslash before a separator is
+  // seldom a text's own).
+  if (sep != TextSeparator::Whitespace && (s.reading & TextReading::Backslashes) == 0 && escapedseparator(text, sep)) {
     TextShape b = scanwith(text, sep, exact, TextReading::Backslashes, maxrecords,
                            keepgoing ? TextKeepgoing([&keepgoing](double) { return keepgoing(1); }) : TextKeepgoing());
-    if (b.uneven() < s.uneven()) return b;
+    if (b.uneven() <= s.uneven() && b.equal() >= s.equal()) return b;
   }
   if (text.find('"') == npos) return s;
   const TextKeepgoing going = keepgoing ? TextKeepgoing([&keepgoing](double) { return keepgoing(1); }) : TextKeepgoing();

@@ -263,7 +263,8 @@ struct TextShape {
   // records hold row names and the first one is a line of names.
   bool nocorner(const TextImportChoice& choice) const;
   // The import reads the first record as names after a comment mark ("# c1 c2"), the mark left
-  // out, where they name every column of a table (a comment line above a table stays a line).
+  // out, where they name every column of a table, or the one column of numbers below (a comment
+  // line above a table stays a line).
   bool hashnames(const TextImportChoice& choice) const;
   // The record of the first line differs from the rest, as the import reads it.
   bool firstodd(const TextImportChoice& choice) const;
