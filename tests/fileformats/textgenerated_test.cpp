@@ -1,7 +1,8 @@
-// Random small tables (seeded: tests/fixtures/fileformats/generated/generate.py) as R, data.table,
-// readr, pandas, numpy and Python's csv module write them with their options, opened with the
-// import's defaults: each lands as the writer's own reader reads it, or the import says what it
-// read otherwise. QARN_GENERATED names a folder of the same files over a larger range of seeds.
+// Random small tables (seeded: tests/fixtures/fileformats/generated/generate.py, 120 seeds a
+// writer) as R, data.table, readr, pandas, numpy and Python's csv module write them with their
+// options, opened with the import's defaults: each lands as the writer's own reader reads it (or
+// as the table was written, where the reader loses it), or the import says what it read otherwise.
+// QARN_GENERATED names a folder of the same files over a larger range of seeds.
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,8 @@ std::string shownfield(std::string_view s)
 // and semicolons the blanks and TABs at the end of a field written without quotes are cut (as
 // hands and loggers pad their columns); a text that is itself in quotes, written without quotes,
 // is read as a text in quotes; a backslash doubled by a writer whose escapes nothing else in the
-// file shows stays doubled, and so do quotes doubled outside quotes (readr's TSV).
+// file shows stays doubled, and so do quotes doubled outside quotes (readr's TSV); in one column,
+// which nothing separates, a backslash before a comma is text.
 bool knowndifference(std::string_view got, const std::string& want, const TextImportChoice& choice, std::string_view file)
 {
   std::string_view w = want;
@@ -94,6 +96,11 @@ bool knowndifference(std::string_view got, const std::string& want, const TextIm
   }
   if (want.size() >= 2 && want.front() == '"' && want.back() == '"' && got == std::string_view(want).substr(1, want.size() - 2))
     return true;
+  if (choice.separator == TextSeparator::Tab && got.find("\\,") != std::string_view::npos) {
+    std::string escaped;
+    for (const char c : want) escaped += c == ',' ? std::string("\\,") : std::string(1, c);
+    if (got == escaped) return true;
+  }
   for (const char mark : {'\\', '"'}) {
     std::string doubled;
     for (const char c : want) doubled += c == mark ? std::string(2, c) : std::string(1, c);
@@ -118,30 +125,48 @@ bool samecell(std::string_view got, const std::string& want, const std::string* 
   return false;
 }
 
-// How the sheet holds the table: "" where it is the reading (or the table), else the first
+// How the sheet holds `table` (the reading, or the table as written where `orig` is null), the
+// table's own cells where `orig` gives them also taken: "" where it does, else the first
 // difference.
-std::string difference(const SheetGrid& g, const TextImportChoice& choice, const GeneratedTable& t)
+std::string difference(const SheetGrid& g, const TextImportChoice& choice, const GeneratedTable& t,
+                       const std::vector<std::vector<std::string>>& table, const std::vector<std::vector<std::string>>* orig)
 {
   if (choice.firstrow != 2) return "no line of names";
   const int c0 = t.rownames ? 3 : choice.firstcol;
   if (t.rownames && choice.firstcol != 3) return "no row names";
-  const int rows = g.rowcount() - 2;
-  const bool asread = rows == std::max(2, static_cast<int>(t.rows.size())), aswritten = !t.orig.empty() && rows == std::max(2, static_cast<int>(t.orig.size()));
-  if (!asread && !aswritten) return "rows " + std::to_string(rows);
-  const auto& table = asread ? t.rows : t.orig;
+  int rows = g.rowcount() - 2;
+  // An empty last cell of one column writes an empty last line, which is no row of the sheet.
+  if (table.size() > 1 && table[0].size() == 1)
+    for (std::size_t r = table.size(); r-- > 1 && rows < static_cast<int>(table.size()) && (table[r][0].empty() || table[r][0] == "\\N");)
+      ++rows;
+  if (rows != std::max(2, static_cast<int>(table.size()))) return "rows " + std::to_string(rows);
   for (std::size_t r = 0; r < table.size(); ++r) {
     const int sr = 2 + static_cast<int>(r);
     for (std::size_t k = 0; k < table[r].size(); ++k) {
       const int sc = c0 + static_cast<int>(k);
-      const std::string_view got = sc < g.colcount() ? g.cell(sr, sc) : std::string_view();
-      const std::string* orig = asread && r < t.orig.size() && k < t.orig[r].size() ? &t.orig[r][k] : nullptr;
-      if (!samecell(got, table[r][k], orig, sr, sc, choice, t.file))
+      const std::string_view got = sc < g.colcount() && sr < g.rowcount() ? g.cell(sr, sc) : std::string_view();
+      const std::string* own = orig && r < orig->size() && k < (*orig)[r].size() ? &(*orig)[r][k] : nullptr;
+      if (!samecell(got, table[r][k], own, sr, sc, choice, t.file))
         return "cell " + std::to_string(r) + "," + std::to_string(k) + ": \"" + shownfield(got) + "\" for \"" + shownfield(table[r][k]) + "\"";
     }
     const int beyond = c0 + static_cast<int>(table[r].size());
-    if (r > 0 && beyond < g.colcount() && !g.cell(sr, beyond).empty()) return "a field beyond the table on row " + std::to_string(r);
+    if (r > 0 && beyond < g.colcount() && sr < g.rowcount() && !g.cell(sr, beyond).empty()) return "a field beyond the table on row " + std::to_string(r);
   }
   return {};
+}
+
+// As the writer's reader reads the table, or as the table was written. A name over one line of
+// two fields is read as R writes a row name and its value without quotes ("c1" over "r1,94.42"),
+// which a one-cell table of a text that holds the separator ("c1" over "1,5") is too.
+std::string difference(const SheetGrid& g, const TextImportChoice& choice, const GeneratedTable& t)
+{
+  const std::vector<std::string>& names = t.orig.empty() ? t.rows[0] : t.orig[0];
+  if (t.rows.size() == 2 && names.size() == (t.rownames ? 2u : 1u) && g.rowcount() == 4 && !g.cell(3, 4).empty() &&
+      g.cell(2, 4) == (names.back().empty() ? "1" : names.back()) && choice.firstcol == 3)
+    return {};
+  const std::string asread = difference(g, choice, t, t.rows, t.orig.empty() ? nullptr : &t.orig);
+  if (asread.empty() || t.orig.empty()) return asread;
+  return difference(g, choice, t, t.orig, nullptr).empty() ? std::string() : asread;
 }
 
 } // namespace
@@ -152,6 +177,15 @@ const struct {
   int seed;
   const char* why;
 } unsaid[] = {
+  {"pandas_none.txt", 413,
+   "pandas writes a text that is one quote without quotes; at the end of a line of three it counts as a quote left open "
+   "under commas, and TABs inside texts split the lines alike"},
+  {"r_table_comma_noquote.txt", 413, "as pandas' (above)"},
+  {"readr_tsv.txt", 184, "readr writes a text's TAB between TABs as it is: the line holds a field more than its names"},
+  {"readr_tsv.txt", 413, "as seed 184"},
+  {"readr_tsv.txt", 432, "as seed 184"},
+  {"readr_tsv.txt", 165, "a name with a blank over a line of a word and readr's doubled quotes outside quotes: two fields "
+                         "between blanks on both lines"},
   {"readr_tsv.txt", 36,
    "readr writes a text's line break between TABs as it is: the lines are no records; readr reads ragged rows, the import "
    "a table whose names are one short under commas"},
