@@ -930,11 +930,12 @@ TextShape readingof(std::string_view text, TextSeparator sep, bool exact, std::s
 TextShape scanorcut(std::string_view text, TextSeparator sep, std::size_t most, const TextKeepgoing& keepgoing, bool& cut)
 {
   cut = false;
-  // Separators after backslashes may make another reading fit (readingof): read whole.
-  if (most == npos || escapedseparator(text, sep)) return scantext(text, sep, false, npos, keepgoing);
+  if (most == npos) return scantext(text, sep, false, npos, keepgoing);
   FitCut rule(most);
   TextShape s = scanwith(text, sep, false, TextReading::ByRule, npos, keepgoing, &rule);
   if (!rule.stopped()) return readingof(text, sep, false, npos, keepgoing, std::move(s));
+  // Separators after backslashes may make another reading fit (readingof): read whole.
+  if (escapedseparator(text, sep)) return scantext(text, sep, false, npos, keepgoing);
   // The other readings scantext may take instead, where the text holds quotes.
   if (text.find('"') != npos) {
     const bool escapes = sep != TextSeparator::Whitespace && text.find("\\\"") != npos;
