@@ -144,7 +144,7 @@ QString xyplotcheck(const Tcolumns& columns)
   if (columns.numcolumns % 2 != 0) return QStringLiteral("Even number of columns required");
   for (int i = 1; i <= columns.numcolumns / 2; ++i) {
     const Tcolumn &x = *columns.columnlist[static_cast<std::size_t>(2 * i - 2)], &y = *columns.columnlist[static_cast<std::size_t>(2 * i - 1)];
-    if (x.nall != y.nall) return unequalspans(QStringLiteral("Unequal number of points in x/y columns"), x, y);
+    if (x.nall != y.nall) return unequalspans(x, y);
   }
   return QString();
 }
@@ -255,8 +255,7 @@ QString xyerrorplotcheck(const Tcolumns& columns, bool& close)
     for (int j = 1; j < 4; ++j)
       if (columns.columnlist[static_cast<std::size_t>(4 * i + j)]->nall != n) {
         close = true;
-        return unequalspans(QStringLiteral("Unequal number of points in x/y/xerr/yerr columns"),
-                            *columns.columnlist[static_cast<std::size_t>(4 * i)],
+        return unequalspans(*columns.columnlist[static_cast<std::size_t>(4 * i)],
                             *columns.columnlist[static_cast<std::size_t>(4 * i + j)]);
       }
   }
