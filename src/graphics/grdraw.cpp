@@ -315,13 +315,17 @@ bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(do
     return false;
   }
 
+  float topsize = 0;   // found at the first heading
   for (int i = 0; i < count; ++i) {
     if (ending && static_cast<std::size_t>(i) % grobjectstride == grobjectstride - 1 && !ending()) {
       canvas.painter().end();
       return false;
     }
     const grobject& o = *grc->grobjects[static_cast<std::size_t>(i)];
-    if (o.tag == 10 && o.otyp == otype::Toplabel) grdrawtoplabel(grc, i, canvas);
+    if (o.tag == 10 && o.otyp == otype::Toplabel) {
+      if (topsize == 0) topsize = grtoplabelsize(grc, canvas);
+      grdrawtoplabel(grc, i, canvas, topsize);
+    }
   }
 
   if (!grc->title.isEmpty() && !grc->legend) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QRegularExpression>
+#include <set>
 
 #include <limits>
 
@@ -63,6 +65,32 @@ TEST(GrText, ColoursLogAxesAndTopLabels)
   EXPECT_EQ(l[0], QStringLiteral("<text x=\"464\" y=\"276\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"'DejaVu Sans', sans-serif\">at two</text>"));
   EXPECT_TRUE(svg.contains(QStringLiteral("font-family=\"'DejaVu Sans', sans-serif\">abcdefghijklmnopqr</text>")));
   EXPECT_FALSE(svg.contains(QStringLiteral("abcdefghijklmnopqrs")));
+}
+
+// A dendrogram's leaf names above the plot area, turned and of mixed lengths: all drawn at one
+// size, the largest at which the longest stands whole inside the picture, on screen and in SVG.
+TEST(GrText, TopLabelsShareOneSize)
+{
+  Graph g = makegraph(720, 540, 0, 7, 0, 1);
+  g->axes = false;
+  g->vertfontrotation = 90;
+  const QStringList names = {"a", "Core A 10-20 cm", "bb", "Core B 0-10 cm deep", "c", "Sample 7"};
+  for (int i = 0; i < names.size(); ++i) graddtoplabel(g.get(), i + 1, names.size(), 10, red, names[i]);
+  const QString svg = svgof(g.get());
+  static const QRegularExpression size(QStringLiteral("font-size=\"([0-9.]+)\"[^>]*>([^<]*)</text>"));
+  std::set<QString> sizes;
+  int found = 0;
+  for (auto m = size.globalMatch(svg); m.hasNext();) {
+    const auto match = m.next();
+    if (!names.contains(match.captured(2)) && !QStringLiteral("Core B 0-10 cm deep").startsWith(match.captured(2))) continue;
+    sizes.insert(match.captured(1));
+    ++found;
+  }
+  EXPECT_EQ(found, names.size());
+  EXPECT_EQ(sizes.size(), 1u) << "one size for every leaf name";
+  // The longest is whole: smaller than the graph's font, and nothing left above the picture.
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_LT(sizes.begin()->toDouble(), 11);
 }
 
 TEST(GrLabels, PlacementCases)
