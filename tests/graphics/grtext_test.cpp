@@ -3,6 +3,7 @@
 
 #include <QFontMetricsF>
 #include <QRegularExpression>
+#include <algorithm>
 #include <set>
 
 #include <limits>
@@ -91,6 +92,43 @@ TEST(GrText, TopLabelsShareOneSize)
   // The longest is whole: smaller than the graph's font, and nothing left above the picture.
   ASSERT_FALSE(sizes.empty());
   EXPECT_LT(sizes.begin()->toDouble(), 11);
+}
+
+// Marks a log axis has no place for (at 0 or below on it) are counted in a note at the foot of the
+// picture, in the export as on screen; a graph without them, or without a log axis, has none.
+TEST(GrText, LogAxesCountTheValuesTheyCannotDraw)
+{
+  const struct Case {
+    bool logx, logy;
+    std::vector<std::pair<double, double>> points;
+    const char* note;
+  } cases[] = {
+      {false, true, {{1, 10}, {2, 0}, {3, -5}, {4, 100}}, "2 values <= 0 not drawn on the log axis"},
+      {true, false, {{0, 10}, {2, 1}, {3, 5}}, "1 value <= 0 not drawn on the log axis"},
+      {true, true, {{-1, 10}, {2, -1}, {3, 5}, {4, 6}}, "2 values <= 0 not drawn on the log axis"},
+      {true, true, {{1, 10}, {2, 1}}, nullptr},
+      {false, false, {{0, -10}, {2, 1}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    Graph g = makegraph();
+    for (const auto& [x, y] : c.points) graddsymbol(g.get(), x, y, 2, QStringLiteral("Dot"), red);
+    g->logx = c.logx;
+    g->logy = c.logy;
+    grautoscale(g.get(), true, true);
+    grnotedrawntexts(true);
+    ASSERT_TRUE(grdraw(g.get()));
+    grnotedrawntexts(false);
+    const bool onscreen = std::any_of(g->drawntexts.begin(), g->drawntexts.end(),
+                                      [](const auto& t) { return t.text.contains(QStringLiteral("not drawn on the log axis")); });
+    const QString svg = svgof(g.get());
+    if (c.note) {
+      EXPECT_TRUE(svg.contains(grxmlescape(QString::fromLatin1(c.note)))) << c.note;
+      EXPECT_TRUE(onscreen) << c.note;
+    } else {
+      EXPECT_FALSE(svg.contains(QStringLiteral("not drawn on the log axis")));
+      EXPECT_FALSE(onscreen);
+    }
+  }
 }
 
 TEST(GrLabels, PlacementCases)

@@ -136,6 +136,8 @@ TEST(GraphXYPlot, ChecksAndPairs)
   EXPECT_EQ(g->grobjects[0]->y1, 3);
   EXPECT_EQ(g->grobjects[1]->y1, -2);
   EXPECT_EQ(g->grobjects[1]->x1, 2);
+  // The axis shows logarithms, and its title says so.
+  EXPECT_EQ(g->ylabeltext, QStringLiteral("log10(y)"));
   o.logy = false;
   o.vankrevelen = true;
   graphxyplot(g.get(), *two, o);
