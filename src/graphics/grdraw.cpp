@@ -315,13 +315,32 @@ bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(do
     return false;
   }
 
+  float topsize = 0;   // found at the first heading
   for (int i = 0; i < count; ++i) {
     if (ending && static_cast<std::size_t>(i) % grobjectstride == grobjectstride - 1 && !ending()) {
       canvas.painter().end();
       return false;
     }
     const grobject& o = *grc->grobjects[static_cast<std::size_t>(i)];
-    if (o.tag == 10 && o.otyp == otype::Toplabel) grdrawtoplabel(grc, i, canvas);
+    if (o.tag == 10 && o.otyp == otype::Toplabel) {
+      if (topsize == 0) topsize = grtoplabelsize(grc, canvas);
+      grdrawtoplabel(grc, i, canvas, topsize);
+    }
+  }
+
+  // Marks a log axis has no place for are counted in a note at the foot of the picture, on screen
+  // and in every export, not dropped without a word.
+  if (const long long hidden = grunloggable(*grc); hidden > 0) {
+    const QString note = hidden == 1 ? QStringLiteral("1 value <= 0 not drawn on the log axis")
+                                     : QStringLiteral("%1 values <= 0 not drawn on the log axis").arg(hidden);
+    const double tw = canvas.textWidth(note), th = canvas.textHeight(note);
+    canvas.fillColor = 0xFF000000u;
+    canvas.fillText(QRectF(4, H - 4 - th, tw, th), note);
+    if (grc->svg)
+      grsvgline(grc, QStringLiteral("<text x=\"4\" y=\"") + grnum(H - 4 - th / 4) + QStringLiteral("\" font-size=\"") +
+                         grnumf(grc->fontsize) + QStringLiteral("\" fill=\"black\" font-family=\"") + grsvgfontfamily(grc) +
+                         QStringLiteral("\">") + grxmlescape(note) + QStringLiteral("</text>"));
+    if (grc->pdf) grpdftext(grc, note, 4, 4 + th / 4, 0xFF000000u, grc->fontsize);
   }
 
   if (!grc->title.isEmpty() && !grc->legend) {
@@ -386,6 +405,30 @@ QString grcannotdraw(grcontextP grc)
 }
 
 void grnotedrawntexts(bool on) { notetexts.store(on, std::memory_order_relaxed); }
+
+long long grunloggable(const grcontext& g)
+{
+  if (!g.logx && !g.logy) return 0;
+  const auto marker = [](otype t) {
+    const int k = static_cast<int>(t);
+    return (k >= 1 && k <= 8) || k == 10 || k == 11 || (k >= 22 && k <= 26);
+  };
+  const auto out = [&g](double x, double y) {
+    return (g.logx && std::isfinite(x) && x <= 0) || (g.logy && std::isfinite(y) && y <= 0);
+  };
+  long long n = 0;
+  for (const auto& p : g.grobjects) {
+    const grobject& o = *p;
+    if (o.otyp == otype::Run) {
+      if (o.run.get().kind == otype::Txt) continue;
+      const std::size_t members = grmembers(o);
+      for (std::size_t i = 0; i < members; ++i) n += out(o.pointlistx[i], o.pointlisty[i]);
+    } else if (marker(o.otyp)) {
+      n += out(o.x1, o.y1);
+    }
+  }
+  return n;
+}
 
 bool grdraw(grcontextP grc, const std::function<bool(double)>& keepgoing)
 {

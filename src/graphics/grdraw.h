@@ -17,6 +17,10 @@
 // picture unfinished).
 bool grdraw(grcontextP grc, const std::function<bool(double)>& keepgoing = {});
 
+// The marks (symbols, bubbles) a log axis of the graph has no place for: those at 0 or below on
+// it. The drawing pass counts them in a note at the foot of the picture.
+long long grunloggable(const grcontext& g);
+
 // Whether drawing passes note each text they draw in grcontext::drawntexts (off unless set). Tests
 // check the exports against them; the program keeps none, as a graph labelling every row of a
 // large selection would keep megabytes of them beside its picture.

@@ -168,29 +168,50 @@ void grdrawtextrot(grcontextP grc, int index, GrCanvas& canvas)
   grrotatedtext(grc, canvas, x - hgt / 2 * std::sin(v) - 2, y - d * std::cos(v) - 2, -grc->vertfontrotation, o.text);
 }
 
-void grdrawtoplabel(grcontextP grc, int index, GrCanvas& canvas)
+namespace {
+// The place of a heading's box at the canvas's font, and whether its top stands inside the picture.
+bool toplabelfits(grcontextP grc, GrCanvas& canvas, const grobject& o, const QString& text, double& x, double& y)
+{
+  const double v = grc->vertfontrotation * M_PI / 180;
+  const double hgt = canvas.textHeight(text);
+  x = o.x1 * (canvas.width() - 120) / (o.x2 + 1) - hgt / 2 * std::sin(v) + 58;
+  y = 64 - hgt * std::cos(v) / 2;
+  QTransform t;
+  t.translate(x, y);
+  t.rotate(-grc->vertfontrotation);
+  return t.mapRect(QRectF(0, 0, canvas.textWidth(text), hgt)).top() >= 0;
+}
+} // namespace
+
+float grtoplabelsize(grcontextP grc, GrCanvas& canvas)
+{
+  // A heading too long for the margin above the plot area is drawn smaller, so that it stands
+  // whole inside the picture rather than cut at its top edge; the longest one sets the size of all.
+  const float F = grc->fontsize;
+  float size = F;
+  double x = 0, y = 0;
+  for (const auto& p : grc->grobjects) {
+    const grobject& o = *p;
+    if (o.tag != 10 || o.otyp != otype::Toplabel) continue;
+    const QString text = o.text.left(18);
+    for (int pass = 0; pass < 40 && size > 1 && !toplabelfits(grc, canvas, o, text, x, y); ++pass) {
+      size = std::max(1.0f, static_cast<float>(std::lround(size) - 1));
+      canvas.setFont(grc->font, size);
+    }
+  }
+  if (size != F) canvas.setFont(grc->font, F);
+  return size;
+}
+
+void grdrawtoplabel(grcontextP grc, int index, GrCanvas& canvas, float size)
 {
   const grobject& o = *grc->grobjects[static_cast<std::size_t>(index)];
   canvas.fillColor = textcolor(grc, o);
   const QString text = o.text.left(18);
-  const double v = grc->vertfontrotation * M_PI / 180;
-  const double W = canvas.width();
-  // A heading too long for the margin above the plot area is drawn smaller, so that it stands
-  // whole inside the picture rather than cut at its top edge.
   const float F = grc->fontsize;
-  float size = F;
+  if (size != F) canvas.setFont(grc->font, size);
   double x = 0, y = 0;
-  for (int pass = 0;; ++pass) {
-    const double hgt = canvas.textHeight(text);
-    x = o.x1 * (W - 120) / (o.x2 + 1) - hgt / 2 * std::sin(v) + 58;
-    y = 64 - hgt * std::cos(v) / 2;
-    QTransform t;
-    t.translate(x, y);
-    t.rotate(-grc->vertfontrotation);
-    if (t.mapRect(QRectF(0, 0, canvas.textWidth(text), hgt)).top() >= 0 || size <= 1 || pass >= 40) break;
-    size = std::max(1.0f, static_cast<float>(std::lround(size) - 1));
-    canvas.setFont(grc->font, size);
-  }
+  toplabelfits(grc, canvas, o, text, x, y);
   grrotatedtext(grc, canvas, x, y, -grc->vertfontrotation, text, size);
   if (size != F) canvas.setFont(grc->font, F);
 }

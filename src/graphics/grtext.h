@@ -18,7 +18,11 @@ void grdrawtext(grcontextP grc, int index, GrCanvas& canvas);
 void grdrawtextright(grcontextP grc, int index, GrCanvas& canvas);
 void grdrawtextcenter(grcontextP grc, int index, GrCanvas& canvas);
 void grdrawtextrot(grcontextP grc, int index, GrCanvas& canvas);
-void grdrawtoplabel(grcontextP grc, int index, GrCanvas& canvas);
+// The headings above the plot area (a dendrogram's leaf names) share one font size: the largest at
+// which every one of them stands whole inside the picture (grtoplabelsize), so that none is
+// smaller than another.
+float grtoplabelsize(grcontextP grc, GrCanvas& canvas);
+void grdrawtoplabel(grcontextP grc, int index, GrCanvas& canvas, float size);
 
 // The text turned by angle degrees (clockwise on the screen) about its box origin at pixel (x, y),
 // in the canvas fill colour; also into the export in progress.

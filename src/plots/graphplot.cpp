@@ -28,6 +28,14 @@ int presentcount(const TarrayD& v)
   return n;
 }
 
+// The title of an axis that shows the logarithms of the values, not the values.
+QString logtitle(const QString& name) { return name.isEmpty() ? QStringLiteral("log10") : QStringLiteral("log10(%1)").arg(name); }
+// The value axis of the Graph window (x when flipped) says it shows logarithms.
+void titlelogaxis(grcontextP grc, bool flip, const QString& name)
+{
+  (flip ? grc->xlabeltext : grc->ylabeltext) = logtitle(name);
+}
+
 void transform(TarrayD& v, bool logy, bool average)
 {
   if (logy) plotlogvalues(v);
@@ -103,6 +111,7 @@ void graphplot(grcontextP grc, const Tcolumns& columns, const Tmyarray* arr, con
       default: break;
       }
     }
+    if (o.logy) titlelogaxis(grc, o.flip, n == 1 ? columns.columnlist[0]->name : QString());
     grautoscale(grc, o.flip, !o.flip);
     if (o.type == 3) grpositionscale(grc, columns.numrows, o.flip);
     return;
@@ -134,6 +143,7 @@ void graphplot(grcontextP grc, const Tcolumns& columns, const Tmyarray* arr, con
     if (o.type == 4) grstepseries(grc, v, 1, r, o.flip);
     if (o.type == 5) grstemseries(grc, v, 1, r, o.flip);
   }
+  if (o.logy) titlelogaxis(grc, o.flip, QString());
   grautoscale(grc, o.flip, !o.flip);
   if (o.type == 3) grpositionscale(grc, nc, o.flip);
 }
@@ -144,7 +154,7 @@ QString xyplotcheck(const Tcolumns& columns)
   if (columns.numcolumns % 2 != 0) return QStringLiteral("Even number of columns required");
   for (int i = 1; i <= columns.numcolumns / 2; ++i) {
     const Tcolumn &x = *columns.columnlist[static_cast<std::size_t>(2 * i - 2)], &y = *columns.columnlist[static_cast<std::size_t>(2 * i - 1)];
-    if (x.nall != y.nall) return unequalspans(QStringLiteral("Unequal number of points in x/y columns"), x, y);
+    if (x.nall != y.nall) return unequalspans(x, y);
   }
   return QString();
 }
@@ -197,7 +207,9 @@ void graphxyplot(grcontextP grc, const Tcolumns& columns, const XYPlotOptions& o
   grc->legend = groupmode;
   if (!groupmode && columns.numcolumns >= 2) {
     grc->xlabeltext = columns.columnlist[0]->name;
-    grc->ylabeltext = columns.columnlist[1]->name;
+    grc->ylabeltext = o.logy ? logtitle(columns.columnlist[1]->name) : columns.columnlist[1]->name;
+  } else if (o.logy) {
+    grc->ylabeltext = logtitle(QString());
   }
   grc->legendcolors.assign(static_cast<std::size_t>(N2) + 1, 0);
   if (o.vankrevelen) vankrevelen(grc, o.flip);
@@ -255,8 +267,7 @@ QString xyerrorplotcheck(const Tcolumns& columns, bool& close)
     for (int j = 1; j < 4; ++j)
       if (columns.columnlist[static_cast<std::size_t>(4 * i + j)]->nall != n) {
         close = true;
-        return unequalspans(QStringLiteral("Unequal number of points in x/y/xerr/yerr columns"),
-                            *columns.columnlist[static_cast<std::size_t>(4 * i)],
+        return unequalspans(*columns.columnlist[static_cast<std::size_t>(4 * i)],
                             *columns.columnlist[static_cast<std::size_t>(4 * i + j)]);
       }
   }

@@ -67,7 +67,7 @@ QString polarcheck(const Tcolumns& columns)
   if (n % 2 != 0) return QStringLiteral("Even number of columns required");
   for (int k = 0; k + 1 < n; k += 2) {
     const Tcolumn &a = *columns.columnlist[static_cast<std::size_t>(k)], &b = *columns.columnlist[static_cast<std::size_t>(k) + 1];
-    if (a.nall != b.nall) return unequalspans(QStringLiteral("Unequal number of points in x/y columns"), a, b);
+    if (a.nall != b.nall) return unequalspans(a, b);
   }
   return {};
 }

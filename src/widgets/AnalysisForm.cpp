@@ -23,6 +23,8 @@
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QScopedValueRollback>
+#include <QTextDocument>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -285,6 +287,8 @@ void AnalysisForm::showEvent(QShowEvent* event)
   QWidget::showEvent(event);
   // Controls made after the constructor (a window's execute adds some) are followed from here.
   tracksettings();
+  // Results computed before the window first showed are those of the settings it shows.
+  if (std::none_of(shownwith.begin(), shownwith.end(), [](const Setting& s) { return s.value.isValid(); })) resultschanged = true;
   if (!computing() && !(tasks && tasks->busy())) snapshotsettings();
 }
 
@@ -553,13 +557,18 @@ void AnalysisForm::endcommand(bool failed)
   if (computing() || (tasks && tasks->busy())) return;
   // A record held by the command without a task is the window's.
   commitstaged();
-  if (failed) restoresettings();
-  else snapshotsettings();
+  if (failed) {
+    restoresettings();
+  } else {
+    noteshown();
+    snapshotsettings();
+  }
   settlemarks(false);
 }
 
 void AnalysisForm::settlereports(const QString& text)
 {
+  const QScopedValueRollback<bool> own(kitwrites, true);
   if (computing() || (tasks && tasks->busy())) return;
   const QString stopped = QStringLiteral("Cancelled");
   std::vector<Stopped> resumed = std::move(resumedreports);
@@ -576,6 +585,7 @@ void AnalysisForm::settlereports(const QString& text)
 
 void AnalysisForm::resumereports()
 {
+  const QScopedValueRollback<bool> own(kitwrites, true);
   for (const Stopped& s : stoppedreports)
     if (s.view && s.view->report() == QLatin1String("Cancelled")) {
       s.view->setReport(s.placeholder);
@@ -691,11 +701,16 @@ TaskRunner* AnalysisForm::taskrunner()
       } else {
         // As the publisher left them (it may set a count back).
         if (!othertask) settingsshown();
+        else noteshown(true);
         if (stagedtask) commitstaged();
       }
+      resultschanged = false;
       // What a report said before a run that did not replace it after all.
       for (const Stopped& r : replacedreports)
-        if (r.view && r.view->awaitsresults()) r.view->setReport(r.placeholder);
+        if (r.view && r.view->awaitsresults()) {
+          const QScopedValueRollback<bool> own(kitwrites, true);
+          r.view->setReport(r.placeholder);
+        }
       replacedreports.clear();
       settlemarks(!tasks->shown() || nothingwasshown);
       nothingwasshown = false;
@@ -990,6 +1005,8 @@ void AnalysisForm::tracksettings()
   // Judged before the kit listens to any of them (a radio button is judged by its group too).
   for (QWidget* w : fresh)
     if (!actsatonce(w)) waiting.push_back({w, QVariant()});
+  for (QWidget* w : fresh) shownwith.push_back({w, QVariant()});
+  watchviews();
   for (QWidget* w : fresh) {
     w->setProperty(tracked, true);
     const auto changed = [this] { queuesnapshot(); };
@@ -1027,12 +1044,53 @@ void AnalysisForm::queuesnapshot()
       [this] {
         snapshotqueued = false;
         if (!computing() && !(tasks && tasks->busy())) {
+          noteshown();
           snapshotsettings();
-          // A setting typed back to that of the results makes them current again.
-          settlemarks(false);
+          // A setting that waits for the next run, changed, leaves results of other settings on
+          // screen; typed back to that of the results, it makes them current again.
+          settlemarks(true);
         }
       },
       Qt::QueuedConnection);
+}
+
+void AnalysisForm::noteshown(bool acted)
+{
+  if (!std::exchange(resultschanged, false) && !acted) return;
+  std::vector<const QWidget*> changed;
+  for (const Setting& s : idlesettings)
+    if (s.control && settingof(s.control) != s.value) changed.push_back(s.control);
+  for (Setting& s : shownwith)
+    if (s.control && (changed.empty() || !s.value.isValid() ||
+                      std::find(changed.begin(), changed.end(), s.control.data()) != changed.end()))
+      s.value = settingof(s.control);
+}
+
+void AnalysisForm::watchviews()
+{
+  static const char* const watched = "qarnWatchedView";
+  // Taken once the command that changed them is done, as a change of settings is.
+  const auto changed = [this] {
+    if (kitwrites) return;
+    resultschanged = true;
+    queuesnapshot();
+  };
+  for (QWidget* view : resultviews()) {
+    if (view->property(watched).toBool()) continue;
+    view->setProperty(watched, true);
+    if (auto* grid = qobject_cast<ResultGrid*>(view)) {
+      QAbstractItemModel* m = &grid->grid();
+      connect(m, &QAbstractItemModel::dataChanged, this, changed);
+      connect(m, &QAbstractItemModel::modelReset, this, changed);
+      connect(m, &QAbstractItemModel::layoutChanged, this, changed);
+      connect(m, &QAbstractItemModel::rowsInserted, this, changed);
+      connect(m, &QAbstractItemModel::columnsInserted, this, changed);
+    } else if (auto* report = qobject_cast<ReportView*>(view)) {
+      connect(report->document(), &QTextDocument::contentsChanged, this, changed);
+    } else if (auto* graph = qobject_cast<GraphView*>(view)) {
+      connect(graph, &GraphView::contentChanged, this, changed);
+    }
+  }
 }
 
 void AnalysisForm::snapshotsettings()
@@ -1105,14 +1163,15 @@ void AnalysisForm::settingsshown()
 {
   for (Setting& s : waiting)
     if (s.control) s.value = settingof(s.control);
+  for (Setting& s : shownwith)
+    if (s.control) s.value = settingof(s.control);
   if (!(tasks && tasks->busy())) settlemarks(false);
 }
 
 bool AnalysisForm::settingsofresults() const
 {
-  return std::none_of(waiting.begin(), waiting.end(), [](const Setting& s) {
-    return s.control && s.value.isValid() && settingof(s.control) != s.value;
-  });
+  const auto differs = [](const Setting& s) { return s.control && s.value.isValid() && settingof(s.control) != s.value; };
+  return std::none_of(waiting.begin(), waiting.end(), differs) && std::none_of(shownwith.begin(), shownwith.end(), differs);
 }
 
 bool AnalysisForm::outofdate(const QWidget* view)

@@ -102,13 +102,17 @@ public:
 
   // Results marked out of date: a caption "Out of date" over a result grid, report or graph of the
   // window. While a run goes on every one that does not say "Computing ..." is marked; the new
-  // results clear the marks. A run that ends without results (Cancel, a refusal, a failure) leaves
-  // them only while a setting that waits for the next run shows another value than the results on
-  // screen were computed with (typed before a Cancel); they go once it is set back or new results
-  // come.
+  // results clear the marks. A setting that waits for the next run, changed to another value than
+  // the results on screen were computed with, marks them at once; a run that ends without results
+  // (Cancel, a refusal, a failure) leaves the marks only while such a setting differs. They go once
+  // it is set back or new results come.
   static bool outofdate(const QWidget* view);
-  // The settings shown are those of the results shown: no setting that waits for the next run
-  // differs from the one the results were computed with.
+  // The settings shown are those of the results shown: no setting differs from the one the results
+  // were computed or drawn with. A setting whose change redraws or recomputes a result view at once
+  // is of the results from then on; one whose change leaves every view as it was is not, until a
+  // run shows results under it (its task, or a command that changes a result view without a
+  // setting changed, as a Recompute on the UI thread). Results shown under other settings are
+  // marked "Out of date".
   bool settingsofresults() const;
   // Copy of a result grid beyond this many cells makes its text in the window's background task,
   // with progress, Cancel and Escape; a text beyond the free memory is refused with a message.
@@ -357,6 +361,15 @@ private:
   // The setting controls that wait for the next run, found by the kit, with the settings of the
   // results shown (invalid before any): they go back to those after a refused or failed run.
   std::vector<Setting> waiting;
+  // Every setting control with the setting of the results shown (invalid before any), and whether
+  // a result view changed since the settings were last taken.
+  std::vector<Setting> shownwith;
+  bool resultschanged = false;
+  bool kitwrites = false;   // the kit's own texts in the reports ("Cancelled"), no results
+  // Results changed on screen (or, with `acted`, a redraw in a task showed): the settings changed
+  // since they were last taken are those of the results, or every one when none changed (a run).
+  void noteshown(bool acted = false);
+  void watchviews();
   // The task running copies a table or draws a graph again: it computes no results.
   bool othertask = false;
   bool restoredduringtask = false;

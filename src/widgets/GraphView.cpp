@@ -150,6 +150,7 @@ void GraphView::take(const PreparedGraph& prepared)
   std::swap(*grc, *g);
   grc->paintbox = this;
   g->paintbox = nullptr;
+  emit contentChanged();
   // The old picture goes with the prepared graph; no export is open on either.
   discard(std::move(g->grobjects));
   g->grobjects.clear();
@@ -196,6 +197,7 @@ void GraphView::resizeBitmap()
 void GraphView::redraw()
 {
   drawnahead = false;
+  if (!resizing) emit contentChanged();
   // The window may have been resized while hidden: scale to the bitmap actually drawn.
   resizeBitmap();
   grsetscale(grc);
@@ -253,14 +255,24 @@ void GraphView::drawpending()
   drawnahead = false;
   resizeBitmap();
   // A graph laid out for its size is built again; the builder's own redraw is drawn here.
-  if (std::exchange(resizedunshown, false) && builder && builder() && !std::exchange(unshown, false)) return;
+  if (std::exchange(resizedunshown, false) && builder) {
+    resizing = true;
+    const bool built = builder();
+    resizing = false;
+    if (built && !std::exchange(unshown, false)) return;
+  }
   grsetscale(grc);
   drawhere();
 }
 
 void GraphView::rebuild()
 {
-  if (builder && builder()) return;
+  if (builder) {
+    resizing = true;
+    const bool built = builder();
+    resizing = false;
+    if (built) return;
+  }
   drawhere();
   update();
 }

@@ -112,6 +112,8 @@ signals:
   void preferencesRequested();
   // The viewport changed (the preferences dialog shows these values).
   void scaleChanged(double xstart, double xend, double ystart, double yend);
+  // The window drew the graph anew (redraw, a picture taken), not a resize.
+  void contentChanged();
 
 protected:
   void paintEvent(QPaintEvent* event) override;
@@ -128,6 +130,8 @@ private:
   bool unshown = false;
   // ... after a resize: a graph laid out for its size is built again.
   bool resizedunshown = false;
+  // A graph built again for a new size at a paint: no new content.
+  bool resizing = false;
   // The view's size (width in the upper half), read by the tasks that draw for it.
   std::shared_ptr<std::atomic<quint64>> sizecell = std::make_shared<std::atomic<quint64>>(0);
   // Owned by the window; it may go before the view.

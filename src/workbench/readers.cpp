@@ -878,6 +878,70 @@ int recordsheetrow(const Record& rec, int row)
 int sheetrowof(const Tmyarray& arr, int row) { return recordsheetrow(arr, row); }
 int sheetrowof(const Tcolumns& columns, int row) { return recordsheetrow(columns, row); }
 
+int keepgroupedrows(Tmyarray& a, int factors)
+{
+  std::vector<int> kept;
+  for (int i = 1; i <= a.numrows; ++i) {
+    bool grouped = true;
+    for (int k = 1; k <= factors; ++k) {
+      // A group column not read (beyond those selected) leaves every row in.
+      const TarrayI& nums = a.groupnums(k);
+      grouped = grouped && !(i < static_cast<int>(nums.size()) && nums[static_cast<std::size_t>(i)] == MISSING_GROUP);
+    }
+    if (grouped) kept.push_back(i);
+  }
+  const int leftout = a.numrows - static_cast<int>(kept.size());
+  if (leftout == 0) return 0;
+  const int n = static_cast<int>(kept.size());
+  // Sheet rows first, read while the record still holds every row.
+  TarrayI sheetrows(static_cast<std::size_t>(n) + 1, 0);
+  for (int k = 1; k <= n; ++k) sheetrows[static_cast<std::size_t>(k)] = sheetrowof(a, a.firstrow + kept[static_cast<std::size_t>(k - 1)] - 1);
+  auto pick = [&](auto& v, int base) {
+    if (static_cast<int>(v.size()) < a.numrows + base) return;
+    std::decay_t<decltype(v)> out;
+    out.reserve(static_cast<std::size_t>(n + base));
+    if (base == 1) out.push_back(v[0]);
+    for (int i : kept) out.push_back(std::move(v[static_cast<std::size_t>(i - 1 + base)]));
+    v = std::move(out);
+  };
+  pick(a.arr, 1);
+  pick(a.rowcolors, 1);
+  for (int k = 1; k <= 6; ++k) pick(a.groupnums(k), 1);
+  if (a.rownames.size() >= a.numrows) {
+    QStringList names;
+    for (int i : kept) names << a.rownames[i - 1];
+    a.rownames = names;
+  }
+  if (a.rowsymbols.size() >= a.numrows) {
+    QStringList symbols;
+    for (int i : kept) symbols << a.rowsymbols[i - 1];
+    a.rowsymbols = symbols;
+  }
+  a.sheetrows = std::move(sheetrows);
+  a.numrows = n;
+  // Levels numbered again in order of first appearance over the rows kept.
+  for (int k = 1; k <= 6; ++k) {
+    TarrayI& nums = a.groupnums(k);
+    if (static_cast<int>(nums.size()) != n + 1) continue;
+    QStringList& names = a.groupnames(k);
+    std::vector<int> renumber(static_cast<std::size_t>(names.size()) + 1, 0);
+    QStringList kept;
+    for (int i = 1; i <= n; ++i) {
+      int& g = nums[static_cast<std::size_t>(i)];
+      if (g < 1 || g > names.size()) continue;
+      int& to = renumber[static_cast<std::size_t>(g)];
+      if (to == 0) {
+        kept << names[g - 1];
+        to = static_cast<int>(kept.size());
+      }
+      g = to;
+    }
+    names = kept;
+    a.numgroupsof(k) = static_cast<int>(kept.size());
+  }
+  return leftout;
+}
+
 void freearray(TmyarrayP& arr)
 {
   delete arr;

@@ -88,6 +88,13 @@ void freecolumnslater(TcolumnsP& columns);
 // A copy of a record, for a background task to read (the texts are shared, not copied).
 std::shared_ptr<const Tcolumns> copycolumns(const Tcolumns& columns);
 
+// The rows of a record that belong to a group of each of its first `factors` group columns (1 or
+// 2): a row whose group cell holds "?", or that lies beyond a shorter group column, belongs to no
+// group and is left out with its row attributes, as if removed by hand (its sheet row stays its
+// name in messages); the groups are numbered again over the rows kept, a level without any row
+// gone. Returns how many rows were left out.
+int keepgroupedrows(Tmyarray& a, int factors);
+
 // The selection as a matrix for the length of a command, freed on every path (a failure too).
 struct SelectedArray {
   TmyarrayP arr = nullptr;

@@ -374,12 +374,12 @@ const std::vector<Window>& windows()
       {"MenuItemKerneldens2d", 2, Rule::Rows, 0, [] { click("computeButton"); }},
       {"MenuItemCirccorr", 2, Rule::Rows},
       {"MenuItemSpherical", 2, Rule::Rows},
-      {"MenuItemLinmod", 2, Rule::Rows},
-      {"MenuItemGlim", 2, Rule::Rows},
-      {"MenuItemPolynomial", 2, Rule::Rows},
-      {"MenuItemNonlinear", 2, Rule::Rows},
-      {"MenuItemSinusoidal", 2, Rule::Rows},
-      {"MenuItemDeboor", 2, Rule::Rows},
+      {"MenuItemLinmod", 2, Rule::RowsAnySpan},
+      {"MenuItemGlim", 2, Rule::RowsAnySpan},
+      {"MenuItemPolynomial", 2, Rule::RowsAnySpan},
+      {"MenuItemNonlinear", 2, Rule::RowsAnySpan},
+      {"MenuItemSinusoidal", 2, Rule::RowsAnySpan},
+      {"MenuItemDeboor", 2, Rule::RowsAnySpan},
       {"MenuItemAncova", 4, Rule::Rows},
       {"MenuItemTwosamplepaired", 2, Rule::RowsAnySpan},
       {"XYGraph", 2, Rule::Rows},
@@ -1011,6 +1011,59 @@ TEST_P(MissingCellsOfWindow, DoesWhatItsHelpPageSays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, MissingCellsOfWindow, ::testing::Range<std::size_t>(0, windows().size()),
+                         [](const ::testing::TestParamInfo<std::size_t>& info) {
+                           return std::string(windows()[info.param].item) + "_" + std::to_string(info.param);
+                         });
+
+// The manual's rule for groups, over every window of the table that reads group columns: a row
+// whose group cell holds "?", and a row beyond a group column shorter than the data, belong to no
+// group, so the window shows what it shows for that row removed by hand (a design that then lacks
+// a row says so in both). An empty group cell between the labels is refused with one message, and
+// its remedy, "?", is the first case.
+class GroupCellsOfWindow : public MissingCells, public ::testing::WithParamInterface<std::size_t> {};
+
+// Windows whose group column means something else than groups of rows to compare, with the reason.
+const std::map<QString, const char*>& owngroups()
+{
+  static const std::map<QString, const char*> list = {
+      {"MenuItemDiscrim", "a row of no group takes no part in the discriminant but is classified by it, as its help page says"},
+      {"MenuItemDistinct", "its group columns are the taxonomy of the rows (each row a taxon), not groups of rows"},
+      {"MenuItemUA", "its group column names the section of each row, which every row needs (\"Missing section name\")"},
+  };
+  return list;
+}
+
+TEST_P(GroupCellsOfWindow, RowsOfNoGroupAreLeftOutAsTheManualSays)
+{
+  const Window& w = windows()[GetParam()];
+  if (w.groups == 0) GTEST_SKIP() << "reads no group column";
+  if (const auto own = owngroups().find(QString::fromLatin1(w.item)); own != owngroups().end()) GTEST_SKIP() << own->second;
+  SCOPED_TRACE(w.item);
+  const Sheet full = fullsheet(w);
+  const int inside = 7;
+  const struct Shape {
+    const char* name;
+    Sheet sheet, expected;
+  } shapes[] = {
+      {"a \"?\" in the first group column", setcell(full, 0, inside, "?"), withoutrow(full, inside)},
+      {"a \"?\" in the last group column", setcell(full, w.groups - 1, inside + 1, "?"), withoutrow(full, inside + 1)},
+      {"the last group column shorter than the data", setcell(full, w.groups - 1, count, ""), withoutrow(full, count)},
+  };
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.name);
+    const QString got = run(w, s.sheet);
+    const QStringList gotsaid = said;
+    const QString expected = run(w, s.expected);
+    EXPECT_EQ(gotsaid.join(" | ").toStdString(), said.join(" | ").toStdString()) << "the same messages as for the row removed by hand";
+    EXPECT_EQ(got.toStdString(), expected.toStdString());
+  }
+  // An empty group cell between the labels: one message naming the row, and its remedy is "?".
+  run(w, setcell(full, 0, inside, ""));
+  ASSERT_EQ(said.size(), 1) << said.join(" | ").toStdString();
+  EXPECT_TRUE(said[0].contains(QStringLiteral("Empty group cell in row r%1").arg(inside))) << said[0].toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, GroupCellsOfWindow, ::testing::Range<std::size_t>(0, windows().size()),
                          [](const ::testing::TestParamInfo<std::size_t>& info) {
                            return std::string(windows()[info.param].item) + "_" + std::to_string(info.param);
                          });

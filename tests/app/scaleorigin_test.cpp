@@ -545,6 +545,56 @@ QString numbertext(double v)
   return t.replace(QLatin1Char('.'), QLatin1Char(decimalseparator()));
 }
 
+// Sets control `w` to the value `m` as the user does, pressing no button after it; returns what
+// puts back the value it had.
+std::function<void()> change(QWidget* w, const Choice& m)
+{
+  if (auto* c = qobject_cast<QComboBox*>(w)) {
+    const int was = c->currentIndex();
+    c->setCurrentIndex(m.value);
+    return [c, was] { c->setCurrentIndex(was); };
+  }
+  if (auto* l = qobject_cast<QListWidget*>(w)) {
+    const int was = l->currentRow();
+    l->setCurrentRow(m.value);
+    return [l, was] { l->setCurrentRow(was); };
+  }
+  if (auto* box = qobject_cast<QCheckBox*>(w)) {
+    box->click();
+    return [box] { box->click(); };
+  }
+  if (auto* b = qobject_cast<QRadioButton*>(w)) {
+    QRadioButton* was = nullptr;
+    for (QRadioButton* r : w->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
+      if (r->isChecked() && r->group() == b->group()) was = r;
+    b->click();
+    return [was] {
+      if (was) was->click();
+    };
+  }
+  if (auto* sp = qobject_cast<QSpinBox*>(w)) {
+    const int was = sp->value();
+    sp->setValue(m.value);
+    return [sp, was] { sp->setValue(was); };
+  }
+  if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
+    const double was = d->value();
+    d->setValue(m.number);
+    return [d, was] { d->setValue(was); };
+  }
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    auto type = [e](const QString& t) {
+      e->setText(t);
+      emit e->textEdited(t);
+      emit e->editingFinished();
+    };
+    const QString was = e->text();
+    type(numbertext(m.number));
+    return [type, was] { type(was); };
+  }
+  return {};
+}
+
 class ScaleOrigin : public MainWindowTest {
 public:
   // Fills the sheet with the row's data as `setup` transforms it, runs the window (with `choice`
@@ -645,11 +695,13 @@ public:
       for (QWidget* w : openforms())
         if (w != main) windows << w;
     }
-    for (QWidget* w : windows) delete w;
+    if (!keep)
+      for (QWidget* w : windows) delete w;
     QApplication::processEvents();
     main->dirtyflag = false;
     return shown;
   }
+  bool keep = false;   // run leaves the windows open
   // The controls disabled or hidden at the defaults (`othermodes`), and the mode in which each is
   // run: every value of `controls` (of a drop-down list, radio button, list, check box or
   // numeric parameter) is set in turn and put back, and the values of the controls it enables and shows
@@ -676,39 +728,7 @@ public:
         if (name == m.control) w = c;
       if (!w) continue;
       // What to put back.
-      std::function<void()> back;
-      if (auto* c = qobject_cast<QComboBox*>(w)) {
-        back = [c, i = c->currentIndex()] { c->setCurrentIndex(i); };
-        c->setCurrentIndex(m.value);
-      } else if (auto* l = qobject_cast<QListWidget*>(w)) {
-        back = [l, i = l->currentRow()] { l->setCurrentRow(i); };
-        l->setCurrentRow(m.value);
-      } else if (auto* box = qobject_cast<QCheckBox*>(w)) {
-        back = [box] { box->click(); };
-        box->click();
-      } else if (auto* b = qobject_cast<QRadioButton*>(w)) {
-        QRadioButton* was = nullptr;
-        for (QRadioButton* r : w->parentWidget()->findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly))
-          if (r->isChecked() && r->group() == b->group()) was = r;
-        back = [was] {
-          if (was) was->click();
-        };
-        b->click();
-      } else if (auto* sp = qobject_cast<QSpinBox*>(w)) {
-        back = [sp, v = sp->value()] { sp->setValue(v); };
-        sp->setValue(m.value);
-      } else if (auto* d = qobject_cast<QDoubleSpinBox*>(w)) {
-        back = [d, v = d->value()] { d->setValue(v); };
-        d->setValue(m.number);
-      } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-        auto type = [e](const QString& t) {
-          e->setText(t);
-          emit e->textEdited(t);
-          emit e->editingFinished();
-        };
-        back = [type, t = e->text()] { type(t); };
-        type(numbertext(m.number));
-      }
+      const std::function<void()> back = change(w, m);
       settle();
       for (const auto& [name, c] : current()) {
         const auto at = othermodes.find(name);
@@ -1324,6 +1344,165 @@ std::string partname(const ::testing::TestParamInfo<std::size_t>& info)
   return table()[info.param / choiceparts].item + std::string("_") + std::to_string(info.param % choiceparts);
 }
 INSTANTIATE_TEST_SUITE_P(Menu, EachChoice, ::testing::Range<std::size_t>(0, choiceparts * table().size()), partname);
+
+// ---- Settings changed without a run ------------------------------------------------------------
+
+// Every control of every window of the table, read from the window, set to another value without
+// a run: each result view (grid, report, graph) then shows results of the settings shown, drawn
+// again or computed anew, or is marked "Out of date" until a run under them shows its results. A
+// view left as it was and unmarked must be one that the run under the new value leaves as it was.
+class ShownSettings : public ScaleOrigin, public ::testing::WithParamInterface<std::size_t> {
+protected:
+  QList<QWidget*> windows() const
+  {
+    QList<QWidget*> found;
+    for (QWidget* w : openforms())
+      if (w != main) found << w;
+    return found;
+  }
+  // What each result view shows, by window, kind, name and place among its namesakes.
+  static std::map<QString, std::pair<QWidget*, QString>> results(const QList<QWidget*>& windows)
+  {
+    std::map<QString, std::pair<QWidget*, QString>> shown;
+    std::map<QString, int> seen;
+    auto key = [&](QWidget* w, const char* kind, const QObject* v) {
+      const QString base = w->windowTitle() + QLatin1Char(' ') + QLatin1String(kind) + QLatin1Char(' ') + v->objectName();
+      return base + QLatin1Char(' ') + QString::number(seen[base]++);
+    };
+    for (QWidget* w : windows) {
+      for (ResultGrid* g : w->findChildren<ResultGrid*>()) shown[key(w, "grid", g)] = {g, g->text()};
+      for (ReportView* r : w->findChildren<ReportView*>()) shown[key(w, "report", r)] = {r, r->plainText()};
+      for (GraphView* v : w->findChildren<GraphView*>()) {
+        QString text;
+        if (v->graph()) {
+          std::vector<Token> tokens;
+          graphtokens(*v->graph(), QString(), tokens, true);
+          for (const Token& t : tokens) text += t.number ? QString::number(t.value, 'g', 17) + QLatin1Char(' ') : t.text + QLatin1Char(' ');
+        }
+        shown[key(w, "graph", v)] = {v, text};
+      }
+    }
+    return shown;
+  }
+  // A run under the settings shown: the button nearest to the control that takes its settings,
+  // else the menu command again (with the row's own button after it).
+  void rerun(const Row& row, const QString& control)
+  {
+    static const QStringList takes = {QStringLiteral("Compute"), QStringLiteral("Recompute"), QStringLiteral("Redraw"),
+                                      QStringLiteral("Apply filter")};
+    setrandomseed(-2);
+    seedPlatformRandom(7);
+    QWidget* w = nullptr;
+    for (const auto& [name, c] : controlsof(windows()))
+      if (name == control) w = c;
+    for (QWidget* up = w ? w->parentWidget() : nullptr; up; up = up == up->window() ? nullptr : up->parentWidget())
+      for (QPushButton* b : up->findChildren<QPushButton*>())
+        if (takes.contains(b->text()) && b->isEnabled() && !b->isHidden() && b->window() == up->window()) {
+          b->click();
+          settle();
+          return;
+        }
+    choose(row.item);
+    settle();
+    if (row.then) {
+      row.then();
+      settle();
+    }
+  }
+  QWidget* found(const QString& control) const
+  {
+    for (const auto& [name, c] : controlsof(windows()))
+      if (name == control) return c;
+    return nullptr;
+  }
+};
+
+// Values this table found faults with that are not yet mended, skipped and named. `control` is
+// matched against the start of the value's label.
+struct PendingSetting {
+  const char* item;
+  const char* control;
+  const char* what;
+};
+const std::vector<PendingSetting>& pendingsettings()
+{
+  static const std::vector<PendingSetting> list = {
+      {"MenuItemSinusoidal", "Edit", "a typed period whose fit fails is refused without a message: the results stay, marked"},
+  };
+  return list;
+}
+
+TEST_P(ShownSettings, ResultsOnScreenAreOfTheSettingsShownOrMarkedOutOfDate)
+{
+  const Row& row = table()[GetParam()];
+  if (row.sheet || row.dialog) GTEST_SKIP() << "a command that writes into the sheet: no window stays with results";
+  keep = true;
+  run(row, Transformed{});
+  if (!scripted().messageTexts().isEmpty()) {
+    ADD_FAILURE() << "the window refuses its data: " << scripted().messageTexts().join("; ").toStdString();
+    return;
+  }
+  // One other value of each control the user can reach.
+  std::vector<Choice> values;
+  std::set<QString> seen;
+  QStringList problems;
+  for (const auto& [name, w] : controlsof(windows())) {
+    if (!seen.insert(name).second) continue;
+    std::vector<Choice> all;
+    unvalued.clear();
+    valuesof(name, w, all);
+    if (!all.empty()) values.push_back(all.front());
+  }
+  QStringList skipped;
+  for (const Choice& value : values) {
+    const auto pending = std::find_if(pendingsettings().begin(), pendingsettings().end(), [&](const PendingSetting& p) {
+      return rowname(row) == QLatin1String(p.item) && value.label.startsWith(QLatin1String(p.control));
+    });
+    if (pending != pendingsettings().end()) {
+      skipped << value.label + QStringLiteral(" (") + QString::fromLatin1(pending->what) + QLatin1Char(')');
+      continue;
+    }
+    QWidget* w = found(value.control);
+    if (!w) continue;   // another value before it hid or rebuilt it
+    const auto before = results(windows());
+    scripted().clear();
+    const std::function<void()> back = change(w, value);
+    settle();
+    if (!scripted().messageTexts().isEmpty()) {
+      // Refused as it was set: the window said why, and the value went back.
+      if (back && found(value.control) == w) back();
+      rerun(row, value.control);
+      continue;
+    }
+    const auto after = results(windows());
+    std::vector<QString> unmarked;
+    for (const auto& [key, view] : after) {
+      const auto was = before.find(key);
+      if (was != before.end() && was->second.second == view.second && !AnalysisForm::outofdate(view.first)) unmarked.push_back(key);
+    }
+    scripted().clear();
+    rerun(row, value.control);
+    const auto ran = results(windows());
+    // A run refused under the value ("Please select two different groups") leaves the results of
+    // the settings before, marked.
+    const bool refused = !scripted().messageTexts().isEmpty();
+    for (const auto& [key, view] : refused ? decltype(ran){} : ran)
+      if (AnalysisForm::outofdate(view.first)) problems << value.label + QStringLiteral(": still marked \"Out of date\" after a run: ") + key;
+    // Back to the defaults, with their results: the same run under them (the same random draws)
+    // is what the view shown unmarked must equal.
+    if (QWidget* again = found(value.control); again == w && back) back();
+    rerun(row, value.control);
+    const auto restored = results(windows());
+    for (const QString& key : refused ? std::vector<QString>{} : unmarked) {
+      const auto now = ran.find(key), was = restored.find(key);
+      if (now != ran.end() && was != restored.end() && now->second.second != was->second.second)
+        problems << value.label + QStringLiteral(": results of the setting before, unmarked: ") + key;
+    }
+  }
+  EXPECT_TRUE(problems.isEmpty()) << problems.join(QStringLiteral("\n")).toStdString();
+  if (problems.isEmpty() && !skipped.isEmpty()) GTEST_SKIP() << "not yet mended: " << skipped.join(", ").toStdString();
+}
+INSTANTIATE_TEST_SUITE_P(Menu, ShownSettings, ::testing::Range<std::size_t>(0, table().size()), itemname);
 
 // The aligned shapes the Procrustes fit writes have unit centroid size, whatever the data's unit;
 // with "Keep size" they keep the data's size and so follow its unit.

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetricsF>
+#include <QRegularExpression>
+#include <algorithm>
+#include <set>
 
 #include <limits>
 
@@ -63,6 +66,69 @@ TEST(GrText, ColoursLogAxesAndTopLabels)
   EXPECT_EQ(l[0], QStringLiteral("<text x=\"464\" y=\"276\" font-size=\"11\" fill=\"rgb(0,0,0)\" font-family=\"'DejaVu Sans', sans-serif\">at two</text>"));
   EXPECT_TRUE(svg.contains(QStringLiteral("font-family=\"'DejaVu Sans', sans-serif\">abcdefghijklmnopqr</text>")));
   EXPECT_FALSE(svg.contains(QStringLiteral("abcdefghijklmnopqrs")));
+}
+
+// A dendrogram's leaf names above the plot area, turned and of mixed lengths: all drawn at one
+// size, the largest at which the longest stands whole inside the picture, on screen and in SVG.
+TEST(GrText, TopLabelsShareOneSize)
+{
+  Graph g = makegraph(720, 540, 0, 7, 0, 1);
+  g->axes = false;
+  g->vertfontrotation = 90;
+  const QStringList names = {"a", "Core A 10-20 cm", "bb", "Core B 0-10 cm deep", "c", "Sample 7"};
+  for (int i = 0; i < names.size(); ++i) graddtoplabel(g.get(), i + 1, names.size(), 10, red, names[i]);
+  const QString svg = svgof(g.get());
+  static const QRegularExpression size(QStringLiteral("font-size=\"([0-9.]+)\"[^>]*>([^<]*)</text>"));
+  std::set<QString> sizes;
+  int found = 0;
+  for (auto m = size.globalMatch(svg); m.hasNext();) {
+    const auto match = m.next();
+    if (!names.contains(match.captured(2)) && !QStringLiteral("Core B 0-10 cm deep").startsWith(match.captured(2))) continue;
+    sizes.insert(match.captured(1));
+    ++found;
+  }
+  EXPECT_EQ(found, names.size());
+  EXPECT_EQ(sizes.size(), 1u) << "one size for every leaf name";
+  // The longest is whole: smaller than the graph's font, and nothing left above the picture.
+  ASSERT_FALSE(sizes.empty());
+  EXPECT_LT(sizes.begin()->toDouble(), 11);
+}
+
+// Marks a log axis has no place for (at 0 or below on it) are counted in a note at the foot of the
+// picture, in the export as on screen; a graph without them, or without a log axis, has none.
+TEST(GrText, LogAxesCountTheValuesTheyCannotDraw)
+{
+  const struct Case {
+    bool logx, logy;
+    std::vector<std::pair<double, double>> points;
+    const char* note;
+  } cases[] = {
+      {false, true, {{1, 10}, {2, 0}, {3, -5}, {4, 100}}, "2 values <= 0 not drawn on the log axis"},
+      {true, false, {{0, 10}, {2, 1}, {3, 5}}, "1 value <= 0 not drawn on the log axis"},
+      {true, true, {{-1, 10}, {2, -1}, {3, 5}, {4, 6}}, "2 values <= 0 not drawn on the log axis"},
+      {true, true, {{1, 10}, {2, 1}}, nullptr},
+      {false, false, {{0, -10}, {2, 1}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    Graph g = makegraph();
+    for (const auto& [x, y] : c.points) graddsymbol(g.get(), x, y, 2, QStringLiteral("Dot"), red);
+    g->logx = c.logx;
+    g->logy = c.logy;
+    grautoscale(g.get(), true, true);
+    grnotedrawntexts(true);
+    ASSERT_TRUE(grdraw(g.get()));
+    grnotedrawntexts(false);
+    const bool onscreen = std::any_of(g->drawntexts.begin(), g->drawntexts.end(),
+                                      [](const auto& t) { return t.text.contains(QStringLiteral("not drawn on the log axis")); });
+    const QString svg = svgof(g.get());
+    if (c.note) {
+      EXPECT_TRUE(svg.contains(grxmlescape(QString::fromLatin1(c.note)))) << c.note;
+      EXPECT_TRUE(onscreen) << c.note;
+    } else {
+      EXPECT_FALSE(svg.contains(QStringLiteral("not drawn on the log axis")));
+      EXPECT_FALSE(onscreen);
+    }
+  }
 }
 
 TEST(GrLabels, PlacementCases)

@@ -161,7 +161,7 @@ TEST_F(PlotWindows, XYGraphChecksAndOverlays)
   scripted().clear();
   main->selectcolumns({4, 8});
   w->execute();
-  EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{QStringLiteral("Unequal number of points in x/y columns")});
+  EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{QStringLiteral("Columns of different lengths")});
   EXPECT_FALSE(w->isVisible());
   scripted().clear();
 

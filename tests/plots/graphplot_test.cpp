@@ -125,7 +125,7 @@ TEST(GraphXYPlot, ChecksAndPairs)
   EXPECT_EQ(xyplotcheck(*five), QStringLiteral("Even number of columns required"));
   EXPECT_EQ(xyplotcheck(*makecolumns({})), QStringLiteral("No data selected"));
   auto unequal = makecolumns({{QStringLiteral("a"), {0, 1, 2}}, {QStringLiteral("b"), {0, 1}}});
-  EXPECT_EQ(messagerule(xyplotcheck(*unequal)), QStringLiteral("Unequal number of points in x/y columns"));
+  EXPECT_EQ(messagerule(xyplotcheck(*unequal)), QStringLiteral("Columns of different lengths"));
   auto two = makecolumns({{QStringLiteral("x"), {0, 1, 2}}, {QStringLiteral("y"), {0, 1000, 0.01}}});
   EXPECT_TRUE(xyplotcheck(*two).isEmpty());
   Graph g = makegraph();
@@ -136,6 +136,8 @@ TEST(GraphXYPlot, ChecksAndPairs)
   EXPECT_EQ(g->grobjects[0]->y1, 3);
   EXPECT_EQ(g->grobjects[1]->y1, -2);
   EXPECT_EQ(g->grobjects[1]->x1, 2);
+  // The axis shows logarithms, and its title says so.
+  EXPECT_EQ(g->ylabeltext, QStringLiteral("log10(y)"));
   o.logy = false;
   o.vankrevelen = true;
   graphxyplot(g.get(), *two, o);

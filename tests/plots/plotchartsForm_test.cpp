@@ -71,7 +71,7 @@ TEST_F(ChartWindows, ErrorBars)
   QPointer<TgraphXYerrorForm> open = w;
   main->selectcolumns({5, 6, 7, 9});
   menu<TgraphXYerrorForm>("XYGraphError");
-  EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{QStringLiteral("Unequal number of points in x/y/xerr/yerr columns")});
+  EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{QStringLiteral("Columns of different lengths")});
   QApplication::processEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_TRUE(open.isNull());

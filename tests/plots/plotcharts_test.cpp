@@ -86,7 +86,7 @@ TEST(ErrorBars, GroupsAndRefusals)
       {{}, "No data selected", false},
       {{eight.begin(), eight.begin() + 6}, "Multiple of four columns required (x, y, x err, y err)", false},
       {{eight[0], eight[1], eight[2], {QStringLiteral("long"), {0, 1, 2, 3}}},
-       "Unequal number of points in x/y/xerr/yerr columns", true},
+       "Columns of different lengths", true},
   };
   for (const Case& c : cases) {
     auto r = makecolumns(c.cols);

@@ -295,7 +295,7 @@ TEST(Polar, NoPresentPointGivesAnEmptyUnitPlot)
 TEST(Polar, Refusals)
 {
   const QString none = QStringLiteral("No data selected"), even = QStringLiteral("Even number of columns required"),
-                unequal = QStringLiteral("Unequal number of points in x/y columns");
+                unequal = QStringLiteral("Columns of different lengths");
   EXPECT_EQ(polarcheck(*makecolumns({})), none);
   EXPECT_EQ(polarcheck(*makecolumns({{QStringLiteral("a"), {0, 1}}})), even);
   EXPECT_EQ(messagerule(polarcheck(*makecolumns({{QStringLiteral("a"), {0, 1}}, {QStringLiteral("b"), {0, 1, 2}}}))), unequal);

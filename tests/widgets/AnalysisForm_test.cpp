@@ -613,9 +613,10 @@ TEST_F(WindowBase, SettingsThatWaitForARunGoBackWhenItIsRefused)
 }
 
 // While a run goes on, every result view of the window that does not say "Computing ..." is
-// marked out of date; the new results clear the marks. A run that ends without results leaves them
-// only where a setting waiting for the next run is not that of the results (typed before a
-// Cancel), until it is set back or new results come.
+// marked out of date; the new results clear the marks. A setting waiting for the next run, chosen
+// and not run, marks them at once; a run that ends without results leaves them only where such a
+// setting is not that of the results (typed before a Cancel), until it is set back or new results
+// come.
 TEST_F(WindowBase, ResultsOnScreenAreMarkedOutOfDateUntilTheirRunShowsNew)
 {
   auto* form = findorcreateform<TkitForm>(main);
@@ -657,7 +658,7 @@ TEST_F(WindowBase, ResultsOnScreenAreMarkedOutOfDateUntilTheirRunShowsNew)
   // A waiting setting typed, then Cancel: the setting stays and the results are marked.
   waitcombo->setCurrentIndex(1);
   QApplication::processEvents();
-  EXPECT_EQ(marks(), "000") << "a setting chosen before its run marks nothing";
+  EXPECT_EQ(marks(), "111") << "a setting chosen before its run marks the results of the one before";
   run(Stopped);
   EXPECT_EQ(waitcombo->currentIndex(), 1);
   EXPECT_FALSE(form->settingsofresults());

@@ -74,7 +74,7 @@ void TancovaForm::execute()
   for (int gi = 0; gi < fresh->numcolumns / 2; ++gi) {
     const Tcolumn& xc = *fresh->columnlist[static_cast<std::size_t>(2 * gi)];
     const Tcolumn& yc = *fresh->columnlist[static_cast<std::size_t>(2 * gi + 1)];
-    if (xc.nall != yc.nall) return refuse(unequalspans(QStringLiteral("Unequal number of points in x/y columns"), xc, yc));
+    if (xc.nall != yc.nall) return refuse(unequalspans(xc, yc));
     if (xc.nall < 3) return refuse(QStringLiteral("At least three points are required in each group"));
     // x and y meet by sheet row, also where their columns start on different rows.
     const twosamplepaired::Pairs p = twosamplepaired::pairbyrow(xc, yc);

@@ -112,9 +112,7 @@ void TtwowayANOVAForm::execute()
     return refuse("Two of the three columns must have the type Group (the two factors) and the third holds the data");
   if (fresh->numrows < 4 || fresh->numcolumns != 1 || fresh->numgroups != 2)
     return refuse("Must have at least 4 rows and exactly 3 columns (two group columns, one data)");
-  for (int i = 1; i <= fresh->numrows; ++i)
-    if (!ismissing(fresh->arr[i][1]) && (fresh->group1nums[i] == 2147483647 || fresh->group2nums[i] == 2147483647))
-      return refuse("Group column can not contain unknown values");
+  keepgroupedrows(*fresh, 2);
   // A refused selection is released; the window keeps the one it shows.
   if (!computeon(fresh)) {
     freearray(fresh);

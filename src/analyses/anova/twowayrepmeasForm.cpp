@@ -71,6 +71,7 @@ void TtwowayrepmeasForm::execute()
     dialogs().error(QString::fromStdString(text));
     freearray(sel);
   };
+  keepgroupedrows(*sel, 3);
   const int M = sel->numrows;
   // Four columns of which too few are typed Group read as data columns: say what is missing.
   if (sel->numcolumns + sel->numgroups == 4 && sel->numgroups != 3)
@@ -79,10 +80,6 @@ void TtwowayrepmeasForm::execute()
   if (M < 4 || sel->numcolumns != 1 || sel->numgroups != 3)
     return refuse("Must have at least 4 rows and exactly 4 columns (three group columns, one data)");
   TarrayD y = newvector(M);
-  for (int i = 1; i <= M; ++i) {
-    if (sel->group1nums[i] == 2147483647 || sel->group2nums[i] == 2147483647 || sel->group3nums[i] == 2147483647)
-      return refuse("Group column can not contain unknown values");
-  }
   for (int i = 1; i <= M; ++i) {
     y[i] = sel->arr[i][1];
     if (ismissing(y[i])) return refuse("Missing values not supported");

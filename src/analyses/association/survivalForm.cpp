@@ -75,7 +75,7 @@ void TsurvivalForm::execute()
   for (std::size_t g = 0; g < groups.size(); ++g) {
     const Tcolumn& time = *cols[2 * g];
     const Tcolumn& code = *cols[2 * g + 1];
-    if (time.nall != code.nall) return refuse(unequalspans(QStringLiteral("Unequal number of time and censor values"), time, code));
+    if (time.nall != code.nall) return refuse(unequalspans(time, code));
     std::string error;
     if (!survival::readgroup(time, code, groups[g], error)) return refuse(QString::fromStdString(error));
     if (groups[g].ns() < 2) return refuse(QStringLiteral("More than one value must be given"));

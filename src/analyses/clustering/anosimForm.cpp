@@ -81,12 +81,11 @@ void TanosimForm::execute()
   SelectedArray fresh;
   if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
   auto refuse = [](const char* text) { dialogs().error(QString::fromLatin1(text)); };
+  keepgroupedrows(*fresh, 1);
   const int M = fresh->numrows;
   if (M < 2) return refuse("At least 2 rows required");
   const int ng = fresh->numgroups1;
   if (ng < 2) return refuse("At least 2 groups required");
-  for (int i = 1; i <= M; ++i)
-    if (fresh->group1nums[i] == MISSING_GROUP) return refuse("Group column can not contain unknown values");
   std::vector<int> sizes(static_cast<std::size_t>(ng) + 1, 0);
   for (int i = 1; i <= M; ++i) ++sizes[static_cast<std::size_t>(fresh->group1nums[i])];
   for (int g = 1; g <= ng; ++g)

@@ -42,10 +42,9 @@ void TpermanovaForm::execute()
   SelectedArray fresh;
   if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
   auto refuse = [](const char* text) { dialogs().error(QString::fromLatin1(text)); };
+  keepgroupedrows(*fresh, 1);
   if (fresh->numrows < 2) return refuse("At least two rows required");
   if (fresh->numgroups1 < 2) return refuse("At least two groups required");
-  for (int i = 1; i <= fresh->numrows; ++i)
-    if (fresh->group1nums[i] == MISSING_GROUP) return refuse("Group column can not contain unknown values");
   show();
   compute(std::exchange(fresh.arr, nullptr));
 }
@@ -121,13 +120,11 @@ void TtwowaypermanovaForm::execute()
   SelectedArray fresh;
   if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
   auto refuse = [](const QString& text) { dialogs().error(text); };
+  keepgroupedrows(*fresh, 2);
   const Tmyarray& s = *fresh;
   if (s.numrows < 2) return refuse(QStringLiteral("At least two rows required"));
   if (s.numgroups != 2) return refuse(QStringLiteral("Two group columns required"));
   if (s.numgroups1 < 2 || s.numgroups2 < 2) return refuse(QStringLiteral("At least two levels required for each factor"));
-  for (int i = 1; i <= s.numrows; ++i)
-    if (s.group1nums[i] == MISSING_GROUP || s.group2nums[i] == MISSING_GROUP)
-      return refuse(QStringLiteral("Group column can not contain unknown values"));
   if (static_cast<long long>(s.numgroups1) * s.numgroups2 >= s.numrows)
     return refuse(QStringLiteral("No replication, not supported"));
   const QString unbalanced = permanova::twowaybalance(s);

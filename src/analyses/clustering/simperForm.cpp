@@ -64,11 +64,10 @@ void TsimperForm::execute()
   SelectedArray fresh;
   if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
   auto refuse = [](const char* text) { dialogs().error(QString::fromLatin1(text)); };
+  keepgroupedrows(*fresh, 1);
   const int m = fresh->numrows, n = fresh->numcolumns;
   if (m < 4 || n < 2) return refuse("Must have at least 4 rows and 2 columns");
   if (fresh->numgroups1 < 2) return refuse("Must have at least two groups");
-  for (int i = 1; i <= m; ++i)
-    if (fresh->group1nums[i] == MISSING_GROUP) return refuse("Group column can not contain unknown values");
   // A missing cell would enter the sums as a huge number.
   for (int i = 1; i <= m; ++i)
     for (int j = 1; j <= n; ++j)

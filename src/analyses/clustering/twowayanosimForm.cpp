@@ -35,6 +35,7 @@ void TwowayAnosimWindow::execute()
   if (computing()) return;
   SelectedArray fresh;
   if (!mainForm || !mainForm->getarray(fresh.arr, false)) return;
+  keepgroupedrows(*fresh, 2);
   const QString text = refusal(*fresh);
   if (!text.isEmpty()) {
     dialogs().error(text);
@@ -91,9 +92,6 @@ QString commonrefusal(const Tmyarray& sel, int minlevels)
   if (sel.numgroups != 2) return QStringLiteral("Two group columns required");
   if (sel.numgroups1 < minlevels || sel.numgroups2 < minlevels)
     return QStringLiteral("At least %1 levels required for each factor").arg(minlevels);
-  for (int i = 1; i <= sel.numrows; ++i)
-    if (sel.group1nums[i] == MISSING_GROUP || sel.group2nums[i] == MISSING_GROUP)
-      return QStringLiteral("Group column can not contain unknown values");
   return QString();
 }
 } // namespace

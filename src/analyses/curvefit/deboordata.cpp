@@ -37,13 +37,12 @@ bool readdata(const Tcolumns& columns, Data& d)
     if (static_cast<int>(col(k).vec.size()) < col(k).nall + 1)
       return refuse(QStringLiteral("Column %1 holds no numbers").arg(col(k).name));
   const Tcolumn &c1 = col(1), &c2 = col(2);
-  const QString unequal = QStringLiteral("Unequal numbers of points");
-  if (c1.nall != c2.nall) return refuse(unequalspans(unequal, c1, c2));
-  if (ncols >= 3 && col(3).nall != c2.nall) return refuse(unequalspans(unequal, col(3), c2));
-  if (ncols >= 5 && col(5).nall != c2.nall) return refuse(unequalspans(unequal, col(5), c2));
+  // x and y are paired by sheet row: a row without both, past the end of the shorter too, is left out.
+  if (ncols >= 3 && col(3).nall != c2.nall) return refuse(unequalspans(col(3), c2));
+  if (ncols >= 5 && col(5).nall != c2.nall) return refuse(unequalspans(col(5), c2));
   if (ncols == 5) return refuse(QStringLiteral("Need additional column with x upper boundaries"));
-  if (ncols >= 6 && col(6).nall != c2.nall) return refuse(unequalspans(unequal, col(6), c2));
-  if (ncols >= 7 && col(7).nall != c2.nall) return refuse(unequalspans(unequal, col(7), c2));
+  if (ncols >= 6 && col(6).nall != c2.nall) return refuse(unequalspans(col(6), c2));
+  if (ncols >= 7 && col(7).nall != c2.nall) return refuse(unequalspans(col(7), c2));
 
   Data r;
   r.ncols = ncols;

@@ -1,6 +1,5 @@
 #include "analyses/curvefit/polynomial.h"
 
-#include "analyses/shared/pairspans.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,10 +32,8 @@ bool readpairs(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N)
   if (!numericcolumns(columns)) return false;
   const Tcolumn& c1 = *columns.columnlist[0];
   const Tcolumn& c2 = *columns.columnlist[1];
-  if (c1.nall != c2.nall) {
-    dialogs().error(unequalspans(QStringLiteral("Column counts must be equal"), c1, c2));
-    return false;
-  }
+  // Paired by sheet row: a row without both values, an empty cell past the end of the shorter
+  // column too, is left out.
   Trowpairs p = rowpairs(c1, c2);
   N = p.n();
   x = std::move(p.x);

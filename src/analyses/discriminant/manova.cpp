@@ -24,6 +24,7 @@ QString refusal(const Tmyarray& sel)
   if (m < 4 || n < 2) return QStringLiteral("Must have at least 4 rows and 2 columns");
   if (n >= m) return QStringLiteral("Need more cases than variables");
   if (sel.numgroups1 < 2) return QStringLiteral("Must have at least two groups");
+  // The window leaves the rows of no group out first (keepgroupedrows).
   for (int i = 1; i <= m; ++i)
     if (sel.group1nums[i] == MISSING_GROUP) return QStringLiteral("Group column can not contain unknown values");
   TarrayI sizes = newivector(sel.numgroups1);

@@ -63,6 +63,7 @@ void TmanovaForm::execute()
     QPointer<TmanovaForm> self(this);
     runonselection(
         [self](const std::shared_ptr<SelectedArray>& read, TaskContext& context) -> TaskRunner::Publisher {
+          keepgroupedrows(**read, 1);
           QString error = manova::refusal(**read);
           auto md = std::make_shared<manova::Model>();
           if (error.isEmpty()) manova::prepare(**read, *md, error, [&context] { return context.cancelled(); });
@@ -77,6 +78,7 @@ void TmanovaForm::execute()
   }
   TmyarrayP fresh = nullptr;
   if (!mainForm->getarray(fresh, false)) return;
+  keepgroupedrows(*fresh, 1);
   QString error = manova::refusal(*fresh);
   manova::Model md;
   if (error.isEmpty()) manova::prepare(*fresh, md, error);

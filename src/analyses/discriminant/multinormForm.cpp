@@ -62,7 +62,9 @@ void TmultinormForm::start(std::shared_ptr<Tmyarray> held, std::shared_ptr<const
     }
     const bool groups = sel->numgroups1 > 1;
     const bool within = groups && wanted;
-    const QString refused = multitests::normrefusal(*sel, within);
+    // Tested within groups, a row of no group belongs to none of them.
+    if (within) keepgroupedrows(*sel, 1);
+    const QString refused = multitests::normrefusal(*sel);
     if (!refused.isEmpty()) return context.refuse(refused);
     auto r = std::make_shared<multitests::NormResult>();
     QString error;

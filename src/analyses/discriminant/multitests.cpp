@@ -421,13 +421,10 @@ QString pairreport(const PairResult& r)
 
 // ---------------------------------------------------------------- Multivariate normality
 
-QString normrefusal(const Tmyarray& sel, bool withingroups)
+QString normrefusal(const Tmyarray& sel)
 {
   if (sel.numrows < 4 || sel.numcolumns < 2) return QStringLiteral("At least 4 rows and 2 columns required");
   if (multistats::hasmissing(sel)) return missingtext;
-  if (withingroups)
-    for (int i = 1; i <= sel.numrows; ++i)
-      if (sel.group1nums[i] == MISSING_GROUP) return QStringLiteral("Group column can not contain unknown values");
   return {};
 }
 

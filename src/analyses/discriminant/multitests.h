@@ -68,7 +68,7 @@ struct NormResult {
   double Ep = 0, pDH = 0;
   QStringList warnings;   // "Omnibus test failed", ill-conditioning
 };
-QString normrefusal(const Tmyarray& sel, bool withingroups);
+QString normrefusal(const Tmyarray& sel);
 // False with `error` for a zero-variance column, a rank-deficient or singular covariance matrix.
 // In a background task `keepgoing` is asked among the pairs of rows of Mardia's sums with the
 // share done; false stops the test (false with an empty `error`).

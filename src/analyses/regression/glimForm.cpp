@@ -1,6 +1,5 @@
 #include "analyses/regression/glimForm.h"
 
-#include "analyses/shared/pairspans.h"
 
 #include <QBoxLayout>
 #include <algorithm>
@@ -70,12 +69,8 @@ void TglimForm::execute()
   if (fresh->numcolumns != 2) return refuse("Two columns not selected");
   const Tcolumn& c1 = *fresh->columnlist[0];
   const Tcolumn& c2 = *fresh->columnlist[1];
-  if (c1.nall != c2.nall) {
-    dialogs().error(unequalspans(QStringLiteral("Column counts must be equal"), c1, c2));
-    mainForm->freecolumns(fresh);
-    return;
-  }
-  // A text column holds no values: its cells count as missing.
+  // A text column holds no values: its cells count as missing. Paired by sheet row, a row without
+  // both values (an empty cell past the end of the shorter column too) is left out.
   Trowpairs pairs = rowpairs(c1, c2);
   TarrayD x = std::move(pairs.x), y = std::move(pairs.y);
   const int count = highindex(x);

@@ -1,6 +1,5 @@
 #include "analyses/regression/linmod.h"
 
-#include "analyses/shared/pairspans.h"
 
 #include <algorithm>
 #include <cmath>
@@ -97,13 +96,8 @@ int numregressions(const Tcolumns& columns)
     error("Need either one or an even number of columns");
     return 0;
   }
-  for (int k = 1; k <= nc / 2; ++k)
-    if (columns.columnlist[2 * k - 2]->nall != columns.columnlist[2 * k - 1]->nall) {
-      librarymessage(unequalspans(QStringLiteral("x-y columns must have equal numbers of values"),
-                                  *columns.columnlist[2 * k - 2], *columns.columnlist[2 * k - 1])
-                         .toStdString());
-      return 0;
-    }
+  // Each pair is read by sheet row (gatherpair): a row without both values, an empty cell past the
+  // end of the shorter column too, is left out.
   return nc / 2;
 }
 

@@ -8,6 +8,6 @@
 
 struct Tcolumn;
 
-// `rule` is the window's own sentence ("Equal number of values in the two columns required"); the
-// text that follows it names both spans.
-QString unequalspans(const QString& rule, const Tcolumn& a, const Tcolumn& b);
+// Every window says it in these words ("Columns of different lengths: column ..."), naming both
+// spans.
+QString unequalspans(const Tcolumn& a, const Tcolumn& b);

@@ -29,7 +29,7 @@ bool readpairs(const Tcolumns& columns, TarrayD& vec1, TarrayD& vec2, int& n, QS
   const Tcolumn& a = *columns.columnlist[0];
   const Tcolumn& b = *columns.columnlist[1];
   if (a.nall != b.nall) {
-    message = unequalspans(QStringLiteral("Equal number of values in the two columns required"), a, b);
+    message = unequalspans(a, b);
     return false;
   }
   Trowpairs p = rowpairs(a, b);

@@ -18,7 +18,7 @@ bool readpoints(const Tcolumns& columns, TarrayD& x, TarrayD& y, int& N, QString
   const Tcolumn& c1 = *columns.columnlist[0];
   const Tcolumn& c2 = *columns.columnlist[1];
   if (c1.nall != c2.nall) {
-    message = unequalspans(QStringLiteral("Equal number of values in the two columns required"), c1, c2);
+    message = unequalspans(c1, c2);
     return false;
   }
   // A text column holds no values: no point is complete.

@@ -40,7 +40,7 @@ Series readseries(const Tcolumns& columns)
   } else {
     const Tcolumn &t = *list[0], &v = *list[1];
     if (t.nall != v.nall) {
-      s.error = unequalspans(QStringLiteral("Equal number of values in the two columns required"), t, v);
+      s.error = unequalspans(t, v);
       return s;
     }
     Trowpairs p = rowpairs(t, v);

@@ -30,7 +30,7 @@ QString readseries(const Tcolumns& columns, TarrayD& dt, TarrayD& dx)
   const auto& list = columns.columnlist;
   if (list.size() != 2) return QStringLiteral("Two columns must be selected");
   const Tcolumn &t = *list[0], &v = *list[1];
-  if (t.nall != v.nall) return unequalspans(QStringLiteral("Columns must have equal number of data points"), t, v);
+  if (t.nall != v.nall) return unequalspans(t, v);
   Trowpairs p = rowpairs(t, v);
   TarrayD a = std::move(p.x), b = std::move(p.y);
   const int n = highindex(a);

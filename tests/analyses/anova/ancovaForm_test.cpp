@@ -76,7 +76,7 @@ TEST_F(AncovaWindow, MtcarsOnEveryTab)
     const char* message;
   } refused[] = {{4, 5, "At least four columns required"},
                  {4, 6, "Even number of columns required"},
-                 {8, 11, "Unequal number of points in x/y columns"}};
+                 {8, 11, "Columns of different lengths"}};
   for (const auto& r : refused) {
     scripted().clear();
     main->selectrange(3, r.left, 16, r.right);

@@ -172,13 +172,13 @@ TEST_F(TwowayWindow, RefusalsKeepTheResultsOnView)
   ASSERT_TRUE(form->isVisible());
   const QString before = form->anova_HTMLText->report();
 
-  // A "?" group with a value is refused; with its value missing the row is left out.
+  // A row of a "?" group belongs to no group and is left out, with its value or without.
   main->sheet.setcell(3, 5, QStringLiteral("?"));
   scripted().clear();
   main->selectrange(3, 4, 56, 6);
   run();
-  EXPECT_EQ(scripted().messageTexts(), QStringList{"Group column can not contain unknown values"});
-  EXPECT_EQ(form->anova_HTMLText->report(), before);
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
+  EXPECT_NE(form->anova_HTMLText->report(), before);
   main->sheet.setcell(3, 6, QString());
   scripted().clear();
   run();

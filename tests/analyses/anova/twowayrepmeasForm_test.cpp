@@ -71,7 +71,8 @@ TEST_F(TwowayRepWindow, TableGraphAndRefusals)
       {3, 4, 32, 8, "Must have at least 4 rows and exactly 4 columns (three group columns, one data)"},
       // Four columns, of which only two typed Group.
       {3, 5, 32, 8, "Three of the four columns must have the type Group (the two factors and the subject) and the fourth holds the data"},
-      {3, 4, 32, 7, "Group column can not contain unknown values"},
+      // The row of no group is left out, and its subject lacks an entry.
+      {3, 4, 32, 7, "Each subject must have exactly one entry for each combination of levels"},
       {6, 4, 32, 7, "Each subject must have exactly one entry for each combination of levels"},
   };
   for (const auto& r : refused) {

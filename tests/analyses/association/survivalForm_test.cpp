@@ -142,7 +142,7 @@ TEST_F(SurvivalWindow, RefusalsKeepWhatIsOnView)
       {{9, 11}, "Censoring codes must be 0 (censored) or 1 (event)"},
       {{10, 11}, "Times must not be negative"},
       {{9, 12}, "More than one value must be given"},
-      {{5, 10}, "Unequal number of time and censor values"},
+      {{5, 10}, "Columns of different lengths"},
       {{4, 5, 8, 11}, "Censoring codes must be 0 (censored) or 1 (event)"},
   };
   TsurvivalForm* form = nullptr;

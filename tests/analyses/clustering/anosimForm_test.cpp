@@ -121,7 +121,8 @@ TEST_F(AnosimWindows, OneWayRefusals)
   } cases[] = {
       {{"a", "a", "a", "a"}, "At least 2 groups required"},
       {{"a", "a", "b", "b", "c"}, "Each group must contain at least two rows"},
-      {{"a", "a", "?", "b", "b"}, "Group column can not contain unknown values"},
+      // The row of no group is left out: one row of "a" is left.
+      {{"a", "?", "b", "b", "c", "c"}, "Each group must contain at least two rows"},
   };
   for (const Case& c : cases) {
     scripted().clear();

@@ -169,7 +169,6 @@ TEST_F(PermanovaWindows, OneWayRefusals)
     const char* message;
   } cases[] = {
       {{"a", "a", "a", "a"}, {"1", "2", "3", "4"}, "At least two groups required"},
-      {{"a", "a", "?", "b", "b"}, {"1", "2", "3", "4", "5"}, "Group column can not contain unknown values"},
       {{"a", "a", "b", "b"}, {"1", "1", "3", "3"}, "Zero within-group sum of squares"},
       {{"a", "b", "c"}, {"1", "2", "3"}, "Zero within-group sum of squares"},
   };
@@ -232,7 +231,9 @@ TEST_F(PermanovaWindows, TwoWayRefusalsAndZeroResidual)
     const char* message;
   } cases[] = {
       {{"1", "1", "1", "1"}, {"1", "2", "1", "2"}, "At least two levels required for each factor"},
-      {{"1", "1", "2", "?", "1", "2"}, {"1", "2", "1", "2", "1", "2"}, "Group column can not contain unknown values"},
+      // The row of no group is left out, and the design left is unbalanced.
+      {{"1", "1", "2", "?", "1", "2"}, {"1", "2", "1", "2", "1", "2"},
+       "Unbalanced design (unequal numbers of rows in the cells), not supported"},
       {{"1", "1", "2", "2"}, {"1", "2", "1", "2"}, "No replication, not supported"},
       {{"1", "1", "2", "2", "1"}, {"1", "2", "1", "2", "1"},
        "Unbalanced design (unequal numbers of rows in the cells), not supported"},

@@ -315,8 +315,7 @@ TEST_F(SplineWindow, Refusals)
 {
   const std::vector<Refusal> cases{
       {"one column", {{"1", "2"}}, "At least two columns must be selected"},
-      {"unequal x and y", {{"1", "2", "3"}, {"1", "2"}}, "Unequal numbers of points"},
-      {"unequal errors", {{"1", "2", "3"}, {"1", "2", "3"}, {"1", "1"}}, "Unequal numbers of points"},
+      {"unequal errors", {{"1", "2", "3"}, {"1", "2", "3"}, {"1", "1"}}, "Columns of different lengths"},
       {"five columns", {{"1", "2"}, {"1", "2"}, {"1", "1"}, {"1"}, {"0", "0"}},
        "Need additional column with x upper boundaries"},
       {"zero error", {{"1", "2", "3"}, {"1", "2", "3"}, {"1", "0", "1"}}, "Standard errors must be positive"},

@@ -209,7 +209,8 @@ TEST_F(NonlinearWindow, SelectionRefusals)
     const char* message;
   } cases[] = {
       {3, 6, 5, 6, "Two columns not selected"},
-      {3, 6, 6, 7, "Column counts must be equal"},
+      // Paired by row: rows 3 and 4 lack a value of one column.
+      {3, 6, 6, 7, "At least 3 value pairs must be given"},
       {3, 7, 6, 8, "At least 3 value pairs must be given"},
       {3, 9, 5, 6 + 3, "Two columns not selected"},
   };

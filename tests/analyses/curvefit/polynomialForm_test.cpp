@@ -122,7 +122,8 @@ TEST_F(PolynomialWindow, Refusals)
   column(7, "shortY", {"1", "2", "3"});
   main->selectrange(3, 6, 5, 7);
   run();
-  EXPECT_EQ(messagerule(scripted().messageTexts().last()), "Column counts must be equal");
+  // Paired by row: the empty cell past the shorter column leaves its row out.
+  EXPECT_EQ(scripted().messageTexts().last(), "At least 3 value pairs must be given");
   column(8, "a", {"1", "2"});
   column(9, "b", {"3", "4"});
   main->selectrange(3, 8, 4, 9);

@@ -234,7 +234,8 @@ TEST(Sinusoidal, Refusals)
   };
   const Case cases[] = {
       {{{1, 2, 3, 4}}, "Two columns not selected"},
-      {{{1, 2, 3, 4}, {1, 2, 3}}, "Column counts must be equal"},
+      // Paired by row: the row past the shorter column is left out.
+      {{{1, 2, 3, 4}, {1, 2, 3}}, "At least 4 value pairs must be given"},
       {{{1, 2, M, 4, 5}, {1, 2, 3, M, 5}}, "At least 4 value pairs must be given"},
       {{{2, 2, 2, 2}, {1, 2, 3, 4}}, "All x values are identical"},
   };

@@ -153,8 +153,7 @@ TEST_F(TestWindows, ATallSelectionReadInTheTaskReportsAsReadAtOnce)
   pairs.insert(pairs.end(), kPairB.begin(), kPairB.end());
   std::vector<int> halves(10, 1);
   halves.insert(halves.end(), 10, 2);
-  std::vector<int> unknown = kLdaGroups, unequal = halves;
-  unknown[1] = 0;
+  std::vector<int> unequal = halves;
   unequal[0] = 2;
   struct Case {
     std::function<AnalysisForm*()> run;
@@ -164,8 +163,8 @@ TEST_F(TestWindows, ATallSelectionReadInTheTaskReportsAsReadAtOnce)
     QString refused;
   };
   const std::vector<Case> cases = {
-      {[this] { return menudone<TmanovaForm>("MenuItemMANOVA"); }, kLdaData, 3, kLdaGroups, unknown,
-       "Group column can not contain unknown values"},
+      {[this] { return menudone<TmanovaForm>("MenuItemMANOVA"); }, kLdaData, 3, kLdaGroups,
+       std::vector<int>(kLdaGroups.size(), 1), "Must have at least two groups"},
       {[this] { return menudone<TboxmForm>("MenuItemBoxM"); }, kBoxData, 3, kLdaGroups,
        std::vector<int>(kLdaGroups.size(), 1), "At least two groups required"},
       {[this] { return menudone<TpairhotelForm>("MenuPairhotel"); }, pairs, 2, halves, unequal,

@@ -39,15 +39,16 @@ TEST_F(ManovaWindow, ReportConstraintsAndPairs)
   EXPECT_EQ(g.cell(2, 1), "3.6185");
 }
 
-TEST_F(ManovaWindow, UnknownGroupIsRefused)
+// A row of no group ("?") is left out, as the manual says.
+TEST_F(ManovaWindow, RowOfNoGroupIsLeftOut)
 {
   std::vector<int> groups = kLdaGroups;
   groups[4] = 0;
   putdata(main, kLdaData, 3, groups);
   main->selectrange(3, 4, 26, 7);
   auto* f = menu<TmanovaForm>("MenuItemMANOVA");
-  EXPECT_FALSE(f->isVisible());
-  EXPECT_EQ(scripted().messageTexts(), QStringList{"Group column can not contain unknown values"});
+  EXPECT_TRUE(f->isVisible());
+  EXPECT_TRUE(scripted().messageTexts().isEmpty());
 }
 
 } // namespace

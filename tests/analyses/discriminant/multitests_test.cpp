@@ -392,7 +392,7 @@ TEST(MultiNormality, FailuresAndSmallSamples)
     EXPECT_FALSE(multitests::normtest(makeselection(c.data, 2, {}), false, r, error));
     EXPECT_EQ(error, c.text);
   }
-  EXPECT_EQ(multitests::normrefusal(makeselection({1, 2, 3, MISSING_VALUE, 5, 6, 7, 8}, 2, {}), false),
+  EXPECT_EQ(multitests::normrefusal(makeselection({1, 2, 3, MISSING_VALUE, 5, 6, 7, 8}, 2, {})),
             "Missing values are not allowed in this analysis");
 }
 

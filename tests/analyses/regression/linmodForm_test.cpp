@@ -191,9 +191,11 @@ TEST_F(LinmodWindow, OneColumnAndRefusals)
   main->selectrange(3, 4, 52, 6);
   f = run();
   EXPECT_EQ(scripted().messageTexts().last(), "Need either one or an even number of columns");
+  // Columns of other lengths are paired by row: the rows past the shorter one are left out.
+  scripted().clear();
   main->selectcolumns({4, 7});
   run();
-  EXPECT_EQ(messagerule(scripted().messageTexts().last()), "x-y columns must have equal numbers of values");
+  EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join(" | ").toStdString();
   // A text column holds no values to pair (it was read as numbers and ran off its empty vector).
   column(10, "names", {"a", "b", "c"});
   main->sheet.setcell(1, 10, QStringLiteral("String"));
@@ -203,10 +205,10 @@ TEST_F(LinmodWindow, OneColumnAndRefusals)
     run();
     EXPECT_EQ(scripted().messageTexts(), QStringList{"Column names holds no numbers"});
   }
-  // The window keeps its last selection and still answers its options.
+  // The window keeps its last selection shown (columns 4 and 7) and still answers its options.
   f->RMAButton->setChecked(true);
   f->waitForResults();
-  EXPECT_EQ(f->PaintBox1->graph()->ylabeltext, "dist");
+  EXPECT_EQ(f->PaintBox1->graph()->ylabeltext, "dist1");
 }
 
 } // namespace

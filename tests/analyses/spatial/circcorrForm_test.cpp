@@ -63,7 +63,7 @@ TEST_F(CirccorrWindow, RefusalsAndNoSpread)
   const QString report = form->circcorr_HTMLText->report();
   main->selectcolumns({4, 6});
   run();
-  EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{"Equal number of values in the two columns required"});
+  EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{"Columns of different lengths"});
   EXPECT_EQ(form->circcorr_HTMLText->report(), report);
   scripted().clear();
 

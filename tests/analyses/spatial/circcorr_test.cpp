@@ -90,7 +90,7 @@ TEST(Circcorr, ReadsCompletePairs)
       {{{1, m, 3, 4}, {5, 6, m, 8}}, nullptr, 2},
       {{{1, 2, 3}}, "Two columns must be selected", 0},
       {{{1, 2}, {1, 2}, {1, 2}}, "Two columns must be selected", 0},
-      {{{1, 2, 3}, {1, 2}}, "Equal number of values in the two columns required", 0},
+      {{{1, 2, 3}, {1, 2}}, "Columns of different lengths", 0},
       {{{1, m, 3}, {m, 2, m}}, "More than one value pair must be given", 0},
   };
   for (const Case& c : cases) {

@@ -123,7 +123,7 @@ TEST_F(KernelDensityWindow, RefusalsAndAProposedRadiusThatIsNeverZero)
   };
   const Case cases[] = {
       {{4}, "Two columns must be selected"},
-      {{4, 6}, "Equal number of values in the two columns required"},
+      {{4, 6}, "Columns of different lengths"},
       {{8, 9}, "All points lie at one place"},
   };
   for (const Case& c : cases) {

@@ -323,7 +323,7 @@ TEST(Neighbour, PointReader)
   const Case cases[] = {
       {{{1, 2, 3}}, "Two columns must be selected", 0},
       {{{1, 2}, {1, 2}, {1, 2}}, "Two columns must be selected", 0},
-      {{{1, 2, 3}, {1, 2}}, "Equal number of values in the two columns required", 0},
+      {{{1, 2, 3}, {1, 2}}, "Columns of different lengths", 0},
       {{{1, m, 3}, {m, 2, 4}}, "More than one value pair must be given", 0},
       {{{1, m, 3, 5}, {7, 2, 4, m}}, nullptr, 2},
   };

@@ -106,7 +106,7 @@ TEST_F(PointAlignWindow, Refusals)
     std::vector<int> cols;
     const char* message;
   } cases[] = {{{4}, "Two columns must be selected"},
-               {{4, 6}, "Equal number of values in the two columns required"}};
+               {{4, 6}, "Columns of different lengths"}};
   for (const auto& c : cases) {
     scripted().clear();
     main->selectcolumns(c.cols);

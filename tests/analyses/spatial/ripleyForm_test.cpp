@@ -125,7 +125,7 @@ TEST_F(RipleyWindow, RefusalsDoNotShowTheWindow)
   };
   const Case cases[] = {
       {{4, 5, 6}, "Two columns must be selected"},
-      {{4, 6}, "Equal number of values in the two columns required"},
+      {{4, 6}, "Columns of different lengths"},
       {{7, 8}, "Zero area"},
       {{9, 10}, "The coordinates are too large: their distances are not finite numbers"},
   };

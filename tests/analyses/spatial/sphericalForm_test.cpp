@@ -117,7 +117,7 @@ TEST_F(SphericalWindow, Refusals)
   scripted().clear();
   main->selectcolumns({4, 6});
   run();
-  EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{"Equal number of values in the two columns required"});
+  EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{"Columns of different lengths"});
 }
 
 } // namespace

@@ -103,7 +103,7 @@ TEST(Periodogram, ReadsTheSelection)
   const Case refusals[] = {
       {{}, "No data selected"},
       {{{1, 2}, {1, 2}, {1, 2}}, "One or two columns must be selected"},
-      {{{1, 2, 3}, {1, 2}}, "Equal number of values in the two columns required"},
+      {{{1, 2, 3}, {1, 2}}, "Columns of different lengths"},
       {{{1, NAN, 3}, {NAN, 2, NAN}}, "More than one value pair must be given"},
       {{{NAN, 7, NAN}}, "More than one value pair must be given"},
   };

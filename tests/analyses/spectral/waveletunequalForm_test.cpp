@@ -103,7 +103,7 @@ TEST_F(WaveletUnequalWindow, Refusals)
   scripted().clear();
   main->selectcolumns({10, 11});
   form = run();
-  EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{"Columns must have equal number of data points"});
+  EXPECT_EQ(messagerules(scripted().messageTexts()), QStringList{"Columns of different lengths"});
   EXPECT_FALSE(form->processing());
 }
 
