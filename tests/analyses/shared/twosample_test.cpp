@@ -24,6 +24,7 @@
 #include "univariate/offsets.inc"
 #include "univariate/twosample.inc"
 #include "univariate/adties.inc"
+#include "univariate/adtail.inc"
 
 namespace {
 
@@ -349,8 +350,11 @@ TEST_F(TwoSampleFixture, SizeLimitsAndEdgeReports)
   EXPECT_DOUBLE_EQ(after(k1, "<b><i>D</i> :</b>"), 1);
   EXPECT_EQ(after(twosample::kstests(k, 19), "<b><i>D</i> :</b>"), 1);
 
-  // Anderson-Darling: fitted p branches, Monte Carlo limit.
-  EXPECT_DOUBLE_EQ(twosample::adfittedp(5), 0);
+  // Anderson-Darling: fitted p branches, the upper tail as kSamples gives it (where the fitted
+  // form is 0 from Z = 5 on and too high below), Monte Carlo limit.
+  for (const AdTailCase& c : kAdTail) EXPECT_NEAR(twosample::adfittedp(c.Z), c.p, 5e-5 * c.p) << c.Z;
+  EXPECT_NEAR(twosample::adfittedp(3.401094 - 1e-9), twosample::adfittedp(3.401094), 1e-8);
+  EXPECT_EQ(twosample::adfittedp(INFINITY), 0);
   EXPECT_DOUBLE_EQ(twosample::adfittedp(-1.2), 1);
   EXPECT_DOUBLE_EQ(twosample::adfittedp(NAN), 1);
   // A probability that falls as Z grows, over every branch and at the polynomial's lower end.
