@@ -468,14 +468,24 @@ std::string ttests(const Samples& s, int P, int B, const Keepgoing& keepgoing)
   const int n1 = s.n1(), n2 = s.n2();
   std::string st = header(s, "<b>Tests for equal means</b><br><br><i><b>", "<br>");
   const double m1 = meanknown(x), m2 = meanknown(y), v1 = varianceknown(x), v2 = varianceknown(y);
-  const auto back = [f](double v) { return g5(unscaled(v, f)); };
-  st += "<b>Mean:</b><ind x=\"100\">" + back(m1) + "<ind x=\"200\"><b>Mean:</b><ind x=\"310\">" + back(m2) + "<br>";
+  // Values in the data's units in the digits that tell the means and their limits apart and
+  // show them to their standard errors (far from zero 5 digits would round them into one).
+  int digits = 5;
+  const auto back = [f, &digits](double v) { return formatresult(unscaled(v, f), digits); };
   double t1 = 0, t2 = 0;
   tquantile(0.975, n1 - 1, t1);
   tquantile(0.975, n2 - 1, t2);
   const double h1 = t1 * std::sqrt(v1) / std::sqrt(n1), h2 = t2 * std::sqrt(v2) / std::sqrt(n2);
+  {
+    const double means[] = {unscaled(m1, f), unscaled(m1 - h1, f), unscaled(m1 + h1, f),
+                            unscaled(m2, f), unscaled(m2 - h2, f), unscaled(m2 + h2, f)};
+    const double se = unscaled(std::min(std::sqrt(v1 / n1), std::sqrt(v2 / n2)), f);
+    digits = unitdigits(means, 6, se, 5);
+  }
+  st += "<b>Mean:</b><ind x=\"100\">" + back(m1) + "<ind x=\"200\"><b>Mean:</b><ind x=\"310\">" + back(m2) + "<br>";
   st += "<b>95% conf.:</b><ind x=\"100\">(" + back(m1 - h1) + " " + back(m1 + h1) + ")<ind x=\"200\"><b>95% conf.:</b><ind x=\"310\">(" +
         back(m2 - h2) + " " + back(m2 + h2) + ")<br>";
+  digits = 5;
   st += "<b>Variance:</b><ind x=\"100\">" + g5(unscaled(v1, f, 2)) + "<ind x=\"200\"><b>Variance:</b><ind x=\"310\">" +
         g5(unscaled(v2, f, 2)) + "<br><br>";
   if (v1 == 0 || v2 == 0) return st + "<b>Zero variance, can not perform tests<br>";
@@ -487,6 +497,10 @@ std::string ttests(const Samples& s, int P, int B, const Keepgoing& keepgoing)
   const double h = tc * std::sqrt(2 * sp2 / hm);
 
   const double D = std::fabs(m1 - m2);
+  {
+    const double diffs[] = {unscaled(D, f), unscaled(D - h, f), unscaled(D + h, f)};
+    digits = unitdigits(diffs, 3, unscaled(h / tc, f), 5);
+  }
   st += "<b>Difference between means:</b><ind x=\"200\">" + back(D) + "<br>";
   st += "<b>95% conf. interval (parametric):</b><ind x=\"200\">(" + back(D - h) + " " + back(D + h) + ")<br>";
   int lo = 0, hi = 0;
