@@ -807,11 +807,8 @@ std::array<int, 4> parameterdigits(const Fit& f, const Boot* b)
       rows.insert(rows.end(), {p[q], 2 * p[q] - hi[q], 2 * p[q] - lo[q]});
       which.push_back(q);
     }
-  // At least the digits the title writes them in: those give the curve drawn, 5 may not (a
-  // Gaussian's centre over Unix seconds 12.8 hours off).
-  const int least = std::clamp(f.digits, 5, 17);
-  const std::vector<int> d = columndigits(rows.data(), static_cast<int>(which.size()), 3, least);
-  std::array<int, 4> out = {least, least, least, least};
+  const std::vector<int> d = columndigits(rows.data(), static_cast<int>(which.size()), 3, 5);
+  std::array<int, 4> out = {5, 5, 5, 5};
   for (std::size_t k = 0; k < which.size(); ++k) out[static_cast<std::size_t>(which[k])] = d[k];
   return out;
 }

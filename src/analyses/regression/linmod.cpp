@@ -969,49 +969,17 @@ void fillgridpair(CellGrid& g, int k, const TarrayD& x, const TarrayD& y, int n,
   CellGridUpdate update(g);
   const bool ok = r.ok[k];
   const double a = r.avec[k], b = r.bvec[k];
-  const int m = std::max(0, std::min(n, g.rows() - 1));
-  std::vector<double> xs(static_cast<std::size_t>(m)), ys(xs.size()), fits(xs.size()), res(xs.size());
-  for (int i = 1; i <= m; ++i) {
+  for (int i = 1; i <= n && i < g.rows(); ++i) {
     double xi = x[i], yi = y[i];
     if (ok && loglog) {
       xi = std::log10(xi);
       yi = std::log10(yi);
     }
-    const auto at = static_cast<std::size_t>(i - 1);
-    xs[at] = xi;
-    ys[at] = yi;
-    fits[at] = a + b * xi;
-    res[at] = yi - fits[at];
-  }
-  // x, y and the fitted y in the digits that tell each from its neighbours in the column, y and
-  // its fitted value down to the residuals' spread: far from zero 5 digits read 1000003 as 1E6.
-  double spread = 0;
-  if (ok) {
-    double ss = 0;
-    for (double e : res)
-      if (std::isfinite(e)) ss += e * e;
-    spread = m > 0 ? std::sqrt(ss / m) : 0.0;
-  }
-  // x to about its spacing: its spread over the count.
-  double xspread = 0;
-  {
-    double mean = 0, ss = 0;
-    int c = 0;
-    for (double v : xs)
-      if (std::isfinite(v)) mean += (v - mean) / ++c;
-    for (double v : xs)
-      if (std::isfinite(v)) ss += (v - mean) * (v - mean);
-    xspread = c > 1 ? std::sqrt(ss / (c - 1)) / c : 0.0;
-  }
-  const std::vector<int> dx = unitcolumndigits(xs.data(), m, 1, xspread, 5), dy = unitcolumndigits(ys.data(), m, 1, spread, 5),
-                         df = unitcolumndigits(fits.data(), m, 1, spread, 5);
-  for (int i = 1; i <= m; ++i) {
-    const auto at = static_cast<std::size_t>(i - 1);
-    g.setCell(i, 4 * k - 4, resulttext(xs[at], dx[at]));
-    g.setCell(i, 4 * k - 3, resulttext(ys[at], dy[at]));
+    g.setCell(i, 4 * k - 4, num(xi));
+    g.setCell(i, 4 * k - 3, num(yi));
     // A pair that could not be fitted has no fitted values.
-    g.setCell(i, 4 * k - 2, ok ? resulttext(fits[at], df[at]) : QString());
-    g.setCell(i, 4 * k - 1, ok ? num(res[at]) : QString());
+    g.setCell(i, 4 * k - 2, ok ? num(a + b * xi) : QString());
+    g.setCell(i, 4 * k - 1, ok ? num(yi - (a + b * xi)) : QString());
   }
 }
 

@@ -12,8 +12,6 @@
 #include <QSpinBox>
 #include <QTabWidget>
 #include <algorithm>
-#include <cmath>
-#include <vector>
 
 #include "graphics/grcontext.h"
 #include "graphics/grseries.h"
@@ -165,16 +163,8 @@ void TsmoothForm::fillgrid()
   const int n = highindex(vecout);
   g.clear();
   g.setSize(n, 1);
-  // The smoothed values in the digits that tell neighbours apart (far from zero 5 digits read a
-  // smooth rise as one value).
-  std::vector<double> shown(static_cast<std::size_t>(std::max(n, 0)));
   for (int i = 1; i <= n; ++i) {
     const double v = vecout[static_cast<std::size_t>(i)];
-    shown[static_cast<std::size_t>(i - 1)] = ismissing(v) ? NAN : v;
-  }
-  const std::vector<int> digits = columndigits(shown.data(), n, 1, 5);
-  for (int i = 1; i <= n; ++i) {
-    const double v = vecout[static_cast<std::size_t>(i)];
-    g.setCell(i - 1, 0, ismissing(v) ? QStringLiteral("?") : QString::fromStdString(formatresult(v, digits[static_cast<std::size_t>(i - 1)])));
+    g.setCell(i - 1, 0, ismissing(v) ? QStringLiteral("?") : QString::fromStdString(formatresult(v, 5)));
   }
 }

@@ -742,41 +742,4 @@ TEST(Nonlinear, ParametersReadApartFromTheirLimitsAndEachOther)
   }
 }
 
-// The parameters as the window's labels print them without limits give the curve drawn: a
-// Gaussian peak and a parabola over Unix seconds, an exponential approach over map northings
-// (5 digits put the peak 12.8 hours off and the parabola 5.9e5 ranges).
-TEST(Nonlinear, ParameterLabelsGiveTheCurve)
-{
-  struct Case { const char* name; int model; double x0, step; };
-  const Case cases[] = {
-      {"Gaussian over seconds", Gaussian, 1.7e9, 3600},
-      {"parabola over seconds", Quadratic, 1.7e9, 10},
-      {"exponential over northings", Exponential, 5.3e6, 0.02},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<double> x, y;
-    for (int i = 0; i < 21; ++i) {
-      x.push_back(c.x0 + c.step * i);
-      const double u = (i - 10) / 4.0;
-      y.push_back(c.model == Gaussian ? 3 + 40 * std::exp(-u * u / 2) + 0.3 * std::sin(1.7 * i)
-                  : c.model == Quadratic ? 12 + 0.8 * u * u - u + 0.05 * std::cos(2.3 * i)
-                                         : 5.3123e6 + 0.4 * (1 - std::exp(-0.3 * i)) + 0.002 * std::sin(1.3 * i));
-    }
-    const Fit f = fitmodel(pairs(x, y), c.model, false);
-    ASSERT_TRUE(f.ok) << f.message.toStdString();
-    const std::array<int, 4> d = parameterdigits(f, nullptr);
-    double p[4] = {f.a, f.b, f.c, f.d};
-    for (int q = 0; q < 4; ++q)
-      ASSERT_TRUE(parsenumber(valuetext(p[q], d[static_cast<std::size_t>(q)]).toStdString(), '.', p[q])) << q;
-    double lo = INFINITY, hi = -INFINITY;
-    for (double v : x) {
-      lo = std::min(lo, value(f, v));
-      hi = std::max(hi, value(f, v));
-    }
-    for (double v : x)
-      EXPECT_NEAR(funcs(c.model, p[0], p[1], p[2], p[3], v - f.origin, false), value(f, v), 1e-3 * (hi - lo)) << title(f).toStdString();
-  }
-}
-
 } // namespace

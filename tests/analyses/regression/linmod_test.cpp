@@ -562,34 +562,4 @@ TEST_F(Linmod, ComparisonOfSlopes)
   EXPECT_EQ(comparison(single, m, o), "Only one x-y pair given");
 }
 
-// A line through values about 1e6 and Unix seconds: the grid's x, y and fitted y tell the rows
-// apart and show y to the residuals' spread ("1E6" for 1000003 before).
-TEST(LinearRegression, GridFarFromZero)
-{
-  for (const double offset : {1e6, 1.7e9}) {
-    SCOPED_TRACE(offset);
-    const TarrayD x = onebased({offset + 1, offset + 2, offset + 3, offset + 4, offset + 5}),
-                  y = onebased({offset + 3, offset + 3.5, offset + 5.5, offset + 6, offset + 7.5});
-    Results r;
-    Moments m;
-    r.allocate(1);
-    m.allocate(1);
-    Options o;
-    ASSERT_TRUE(oneregress(x, y, 5, 1, o, r, m, nullptr));
-    CellGrid g;
-    g.setSize(6, 4);
-    fillgridpair(g, 1, x, y, 5, r, false);
-    for (int i = 1; i <= 5; ++i) {
-      double xv = 0, yv = 0, fv = 0;
-      ASSERT_TRUE(parsenumber(g.cell(i, 0).toStdString(), '.', xv));
-      ASSERT_TRUE(parsenumber(g.cell(i, 1).toStdString(), '.', yv));
-      ASSERT_TRUE(parsenumber(g.cell(i, 2).toStdString(), '.', fv));
-      EXPECT_EQ(xv, x[i]) << g.cell(i, 0).toStdString();
-      EXPECT_EQ(yv, y[i]) << g.cell(i, 1).toStdString();
-      // The fitted line: y = offset + 1.65 + 1.15 (x - offset).
-      EXPECT_NEAR(fv, offset + 1.65 + 1.15 * i, 0.01) << g.cell(i, 2).toStdString();
-    }
-  }
-}
-
 } // namespace
