@@ -36,6 +36,22 @@ double normaltail(double x, bool upper)
   return up ? result : 1.0 - result;
 }
 
+double lognormaltail(double x, bool upper)
+{
+  const bool up = x < 0 ? !upper : upper;
+  const double z = std::fabs(x);
+  if (!up) return std::log1p(-normaltail(z, true));
+  if (!(z > 1.28)) return std::log(normaltail(z, true));
+  // normaltail's continued fraction with its exp(-z^2/2) kept as a logarithm, so that the tail
+  // goes on where the area itself falls below the smallest number.
+  constexpr double r = 0.398942280385, c1 = -3.8052e-8, c2 = 3.98064794e-4, c3 = -0.151679116635, c4 = 4.8385912808,
+                   c5 = 0.742380924027, c6 = 3.99019417011;
+  constexpr double d1 = 1.00000615302, d2 = 1.98615381364, d3 = 5.29330324926, d4 = -15.1508972451, d5 = 30.789933034;
+  if (std::isinf(z)) return -INFINITY;
+  const double cf = z + c1 + d1 / (z + c2 + d2 / (z + c3 + d3 / (z + c4 + d4 / (z + c5 + d5 / (z + c6)))));
+  return std::log(r) - 0.5 * z * z - std::log(cf);
+}
+
 double normalcdfas(double x)
 {
   const double ax = std::fabs(x);

@@ -3,6 +3,7 @@
 // Kolmogorov distribution, the studentized range distribution and Filliben's order medians.
 
 double normaltail(double x, bool upper);   // area above x (upper) or below x
+double lognormaltail(double x, bool upper);  // its logarithm, also where the area underflows
 double normalcdfas(double x);              // Phi(x)
 double normalquantileas(double p);         // refined once
 double normalquantilebs(double p);         // 0 outside (0, 1)

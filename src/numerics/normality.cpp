@@ -314,11 +314,9 @@ void andersondarlingtest(TarrayD& x, int n, int nsim, double& stat, double& p, d
   if (!sortandstandardise(x, n, z, stat)) return;
   double sum = 0;
   for (int i = 1; i <= n; ++i) {
-    double f = normaltail(z[i], false);
-    double g = 1 - normaltail(z[n + 1 - i], false);
-    if (f <= 0) f = 1e-300;
-    if (g <= 0) g = 1e-300;
-    sum += (2.0 * i - 1) * (std::log(f) + std::log(g));
+    // Both tails taken directly and as logarithms: 1 - F by subtraction is 0 beyond z = 8.3 and an
+    // outlier there would weigh as if it lay at z = 37.
+    sum += (2.0 * i - 1) * (lognormaltail(z[i], false) + lognormaltail(z[n + 1 - i], true));
   }
   const double a2 = -n - sum / n;
   stat = a2;
@@ -337,7 +335,7 @@ void andersondarlingtest(TarrayD& x, int n, int nsim, double& stat, double& p, d
     double s = 0;
     for (int i = 1; i <= n; ++i) {
       const double f = erfcomp(-z[i] / root2) / 2;
-      const double g = 1 - erfcomp(-z[n + 1 - i] / root2) / 2;
+      const double g = erfcomp(z[n + 1 - i] / root2) / 2;
       s += (2.0 * i - 1) * (std::log(f) + std::log(g));
     }
     return a2 <= -n - s / n;

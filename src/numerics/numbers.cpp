@@ -201,6 +201,33 @@ int distinctdigits(const double* values, int n, int least)
   return 17;
 }
 
+int spreaddigits(double x, double spread, int least, int spreadsig)
+{
+  least = std::clamp(least, 1, 17);
+  const double a = std::fabs(x), s = std::fabs(spread);
+  if (!(a > 0) || !(s > 0) || !std::isfinite(a) || !std::isfinite(s)) return least;
+  const double d = std::floor(std::log10(a)) - std::floor(std::log10(s)) + spreadsig;
+  return static_cast<int>(std::clamp(d, static_cast<double>(least), 17.0));
+}
+
+int unitdigits(const double* values, int n, double spread, int least, int spreadsig)
+{
+  int digits = distinctdigits(values, n, least);
+  for (int i = 0; i < n; ++i) digits = std::max(digits, spreaddigits(values[i], spread, least, spreadsig));
+  return digits;
+}
+
+std::vector<int> unitcolumndigits(const double* values, int n, int width, double spread, int least, int spreadsig)
+{
+  std::vector<int> digits = columndigits(values, n, width, least);
+  for (int i = 0; i < n; ++i)
+    for (int k = 0; k < width; ++k)
+      digits[static_cast<std::size_t>(i)] =
+          std::max(digits[static_cast<std::size_t>(i)],
+                   spreaddigits(values[static_cast<std::size_t>(i) * static_cast<std::size_t>(width) + static_cast<std::size_t>(k)], spread, least, spreadsig));
+  return digits;
+}
+
 std::vector<int> columndigits(const double* values, int n, int width, int least)
 {
   std::vector<int> digits(static_cast<std::size_t>(std::max(n, 0)));

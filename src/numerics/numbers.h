@@ -70,6 +70,18 @@ int distinctdigits(const double* values, int n, int least);
 // parameters are no "5123000" twice.
 std::vector<int> columndigits(const double* values, int n, int width, int least);
 
+// The significant digits, from `least` to 17, that show x down to the `spreadsig`-th significant
+// digit of `spread` (a standard error, the spread of the values x is made of): a mean of 10000002.3
+// with a standard error of 0.4 is no "1E7", a sum of 60000012 no "6.000001E7". `least` where x or
+// the spread is 0 or not a finite number.
+int spreaddigits(double x, double spread, int least, int spreadsig = 2);
+// A value shown with the values compared with it (its interval limits): the digits that tell the
+// n values apart (distinctdigits) and show each of them to the spread.
+int unitdigits(const double* values, int n, double spread, int least, int spreadsig = 2);
+// The digits of each row of a column in the data's units (values, fitted values, residuals): as
+// columndigits, and each row shown to the spread.
+std::vector<int> unitcolumndigits(const double* values, int n, int width, double spread, int least, int spreadsig = 2);
+
 // Strict conversion: optional blanks around, optional sign, digits with at most one separator
 // `sep`, optional exponent. Anything else (the other separator, grouping, trailing text) fails.
 bool parsenumber(const std::string& text, char sep, double& value);

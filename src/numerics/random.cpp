@@ -1,5 +1,6 @@
 #include "numerics/random.h"
 
+#include "numerics/specialfunctions.h"
 #include "numerics/threadcontext.h"
 
 #include <algorithm>
@@ -368,6 +369,53 @@ LibraryDraws::~LibraryDraws()
 std::int64_t LibraryDraws::binomial(std::int64_t n, double p, double start)
 {
   return binomialdeviate(generator, n, p, start);
+}
+
+std::int64_t LibraryDraws::hypergeometric(std::int64_t good, std::int64_t bad, std::int64_t sample)
+{
+  good = std::max<std::int64_t>(good, 0);
+  bad = std::max<std::int64_t>(bad, 0);
+  const std::int64_t total = good + bad;
+  if (sample <= 0 || good == 0) return 0;
+  if (sample >= total) return good;
+  // The smaller of the sample and what stays, and the rarer of good and bad: the draw is taken
+  // for those and turned back.
+  const std::int64_t m = std::min(sample, total - sample), rare = std::min(good, bad), common = total - rare;
+  std::int64_t z = 0;
+  if (m <= 10) {
+    std::int64_t left = rare, pool = total;
+    for (std::int64_t k = 0; k < m && left > 0; ++k, --pool)
+      if (generator.uniform() * static_cast<double>(pool) < static_cast<double>(left)) {
+        ++z;
+        --left;
+      }
+  } else {
+    constexpr double d1 = 1.7155277699214135, d2 = 0.8989161620588988;
+    const double N = static_cast<double>(total), M = static_cast<double>(m), R = static_cast<double>(rare),
+                 C = static_cast<double>(common);
+    const double d4 = R / N, d5 = 1 - d4, d6 = M * d4 + 0.5;
+    const double d7 = std::sqrt((N - M) * static_cast<double>(sample) * d4 * d5 / (N - 1) + 0.5);
+    const double d8 = d1 * d7 + d2;
+    const double d9 = std::floor((M + 1) * (R + 1) / (N + 2));
+    // lgamma would set the program-wide signgam.
+    const auto lg = [](double x) { return lngamma9(x); };
+    const double d10 = lg(d9 + 1) + lg(R - d9 + 1) + lg(M - d9 + 1) + lg(C - M + d9 + 1);
+    const double d11 = std::min(std::min(M, R) + 1, std::floor(d6 + 16 * d7));
+    for (;;) {
+      const double x = generator.uniform(), y = generator.uniform();
+      const double w = d6 + d8 * (y - 0.5) / x;
+      if (w < 0 || w >= d11) continue;
+      const double k = std::floor(w);
+      const double t = d10 - (lg(k + 1) + lg(R - k + 1) + lg(M - k + 1) + lg(C - M + k + 1));
+      if (x * (4 - x) - 3 <= t || (x * (x - t) < 1 && 2 * std::log(x) <= t)) {
+        z = static_cast<std::int64_t>(k);
+        break;
+      }
+    }
+  }
+  if (good > bad) z = m - z;
+  if (m < sample) z = good - z;
+  return z;
 }
 
 namespace {

@@ -84,6 +84,10 @@ public:
   // What randombinomial(n, p) would give. `start`, when not negative, must be
   // binomialstart(n, p): a caller that draws the same (n, p) again and again keeps it.
   std::int64_t binomial(std::int64_t n, double p, double start = -1);
+  // The number of good ones among `sample` drawn without replacement from good + bad: a few
+  // draws one by one, more by Stadlober's ratio of uniforms (HRUA), in time that does not grow
+  // with the counts.
+  std::int64_t hypergeometric(std::int64_t good, std::int64_t bad, std::int64_t sample);
 
 private:
   friend class RecurringBinomial;

@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
+#include "numerics/distributions.h"
 #include "numerics/normality.h"
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 #include "onebased.h"
 
 #include "numerics/normality.inc"
+#include "numerics/adoutlier.inc"
 
 namespace {
 
@@ -159,6 +162,31 @@ TEST(Normality, AndersonDarlingPBands)
   const double Z = a2 * (1 + 0.75 / 21 + 2.25 / (21.0 * 21));
   ASSERT_GT(Z, 2);
   EXPECT_NEAR(p, std::exp(1.2937 - 5.709 * Z + 0.0186 * Z * Z), 1e-300 + 1e-12 * p);
+}
+
+TEST(Normality, AndersonDarlingFarOutliers)
+{
+  // Beyond z = 8.3 the upper area is below the spacing of numbers near 1: its logarithm must come
+  // from the tail itself.
+  for (const auto& c : kAdOutlier) {
+    TarrayD x = onebased(c.x);
+    const int n = highindex(x);
+    double a2 = 0, p = 0, pmc = 0;
+    andersondarlingtest(x, n, 0, a2, p, pmc);
+    EXPECT_GT(c.zmax, 8.3) << c.name;
+    EXPECT_NEAR(a2, c.A2, 1e-8 * c.A2) << c.name;
+  }
+  for (double z : {-40.0, -9.0, -1.0, 0.0, 0.5, 1.2, 1.3, 5.0, 8.3, 18.0, 30.0}) {
+    for (bool upper : {false, true}) {
+      const double direct = normaltail(z, upper);
+      if (direct > 1e-290) {
+        EXPECT_NEAR(lognormaltail(z, upper), std::log(direct), 1e-12 * std::max(1.0, -std::log(direct))) << z;
+      }
+    }
+  }
+  // log Q(30) = -454.321...; Q(40) = 3.66e-350 is below the range of numbers.
+  EXPECT_NEAR(lognormaltail(30, true), -454.32124395, 1e-6);
+  EXPECT_NEAR(lognormaltail(-40, false), -804.608442013754, 1e-6);
 }
 
 TEST(Normality, ConstantSamplesAndMonteCarlo)

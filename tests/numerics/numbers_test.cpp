@@ -231,6 +231,35 @@ TEST(DistinctDigits, ColumnsTellEveryRowFromItsLimitsAndItsNeighbours)
   }
 }
 
+// Values in the data's units shown to the second digit of their spread, at least `least` digits.
+TEST(NumberFormat, SpreadDigits)
+{
+  struct Case { const char* what; double x, spread; int least, digits; const char* shown; };
+  const Case cases[] = {
+      {"a mean far from zero", 10000002.3, 0.4, 5, 10, "10000002.3"},
+      {"a sum of whole numbers", 60000012, 2.4, 5, 9, "60000012"},
+      {"serial days", 45011.123, 0.55, 5, 7, "45011.12"},
+      {"Unix seconds", 1.7e9 + 0.51234, 0.3, 5, 12, "1700000000.51"},
+      {"near zero keeps its least", 1.2345678, 0.3, 5, 5, "1.2346"},
+      {"no spread", 10000002.3, 0, 5, 5, "1E7"},
+      {"no value", 0, 0.3, 5, 5, "0"},
+      {"not a number", NAN, 0.3, 4, 4, nullptr},
+      {"at most 17", 1e20, 1e-5, 5, 17, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(spreaddigits(c.x, c.spread, c.least), c.digits);
+    if (c.shown) {
+      EXPECT_EQ(formatgeneral(c.x, c.digits, '.'), c.shown);
+    }
+  }
+  // With the values compared: a mean and its limits apart, each to the spread.
+  const double shown[] = {10000002, 10000001.2, 10000002.8};
+  EXPECT_EQ(unitdigits(shown, 3, 0.4, 5), 10);
+  const double rows[] = {10000002, 5, 10000003.5, 6};
+  EXPECT_EQ(unitcolumndigits(rows, 4, 1, 0.3, 5), (std::vector<int>{10, 5, 10, 5}));
+}
+
 TEST(ParseNumber, AcceptsOnlyTheGivenSeparator)
 {
   struct Case {

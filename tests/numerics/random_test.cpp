@@ -378,3 +378,52 @@ TEST(BitSets, ClearIncludeTest)
 }
 
 } // namespace
+
+namespace {
+
+// Hypergeometric draws against their exact probabilities (one by one and by the ratio of
+// uniforms), and against the mean and variance where the counts reach billions.
+TEST(LibraryDraws, HypergeometricFollowsItsDistribution)
+{
+  setrandomseed(-7);
+  struct Case { std::int64_t good, bad, sample; };
+  for (const Case& c : {Case{30, 50, 6}, Case{30, 50, 25}, Case{50, 30, 70}, Case{400, 9, 200}, Case{7, 1000, 300}}) {
+    constexpr int draws = 100000;
+    std::vector<int> seen(static_cast<std::size_t>(c.sample) + 1, 0);
+    {
+      LibraryDraws held;
+      for (int i = 0; i < draws; ++i) {
+        const std::int64_t k = held.hypergeometric(c.good, c.bad, c.sample);
+        ASSERT_GE(k, std::max<std::int64_t>(0, c.sample - c.bad));
+        ASSERT_LE(k, std::min(c.good, c.sample));
+        ++seen[static_cast<std::size_t>(k)];
+      }
+    }
+    const auto lchoose = [](double n, double k) { return std::lgamma(n + 1) - std::lgamma(k + 1) - std::lgamma(n - k + 1); };
+    for (std::int64_t k = 0; k <= c.sample; ++k) {
+      if (k > c.good || c.sample - k > c.bad) continue;
+      const double p = std::exp(lchoose(c.good, k) + lchoose(c.bad, c.sample - k) - lchoose(c.good + c.bad, c.sample));
+      const double expected = p * draws, sd = std::sqrt(expected * (1 - p));
+      EXPECT_NEAR(seen[static_cast<std::size_t>(k)], expected, 5 * sd + 1) << c.good << " " << c.bad << " " << c.sample << " k " << k;
+    }
+  }
+  // 3.3e9 in the pool.
+  const double good = 2.1e9, bad = 1.2e9, sample = 1e8, N = good + bad;
+  const double mean = sample * good / N, var = sample * good / N * (bad / N) * (N - sample) / (N - 1);
+  double s = 0, s2 = 0;
+  constexpr int draws = 20000;
+  LibraryDraws held;
+  for (int i = 0; i < draws; ++i) {
+    const double k = static_cast<double>(held.hypergeometric(2100000000, 1200000000, 100000000));
+    s += k;
+    s2 += (k - mean) * (k - mean);
+  }
+  EXPECT_NEAR(s / draws, mean, 5 * std::sqrt(var / draws));
+  EXPECT_NEAR(s2 / draws / var, 1, 0.05);
+  EXPECT_EQ(held.hypergeometric(5, 0, 3), 3);
+  EXPECT_EQ(held.hypergeometric(0, 5, 3), 0);
+  EXPECT_EQ(held.hypergeometric(4, 5, 9), 4);
+  EXPECT_EQ(held.hypergeometric(4, 5, 0), 0);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "analyses/anova/anova.h"
 #include "graphics/grbasics.h"
@@ -192,10 +193,20 @@ void fillgroups(CellGrid& grid, const std::vector<Group>& groups, const Result& 
   grid.setCell(0, 1, QStringLiteral("Mean"));
   grid.setCell(0, 2, QStringLiteral("Adjusted mean"));
   grid.setCell(0, 3, QStringLiteral("Slope"));
+  // The means in the digits that tell the groups apart and show each to its standard error:
+  // far from zero 5 digits read every group's mean alike.
+  std::vector<double> means, adjusted;
   for (int gi = 1; gi <= res.k; ++gi) {
-    grid.setCell(gi, 0, groups[static_cast<std::size_t>(gi - 1)].name);
-    grid.setCell(gi, 1, QString::fromStdString(g(res.meany[gi], 5)));
-    grid.setCell(gi, 2, QString::fromStdString(g(res.adjmean[gi], 5)));
+    means.push_back(res.meany[gi]);
+    adjusted.push_back(res.adjmean[gi]);
+  }
+  const std::vector<int> dm = columndigits(means.data(), res.k, 1, 5), da = columndigits(adjusted.data(), res.k, 1, 5);
+  for (int gi = 1; gi <= res.k; ++gi) {
+    const auto at = static_cast<std::size_t>(gi - 1);
+    const double se = res.n[gi] > 0 ? std::sqrt(res.msE / res.n[gi]) : 0.0;
+    grid.setCell(gi, 0, groups[at].name);
+    grid.setCell(gi, 1, QString::fromStdString(g(res.meany[gi], std::max(dm[at], spreaddigits(res.meany[gi], se, 5)))));
+    grid.setCell(gi, 2, QString::fromStdString(g(res.adjmean[gi], std::max(da[at], spreaddigits(res.adjmean[gi], se, 5)))));
     grid.setCell(gi, 3, QString::fromStdString(g(res.slope[gi], 5)));
   }
 }

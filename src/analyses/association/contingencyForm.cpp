@@ -134,6 +134,21 @@ void TcontingencyForm::execute()
   // A refused selection leaves the table shown in place.
   int B = 0;
   const bool fit = fitmode();
+  // Observed counts beside expected values with decimals (n times p) suit "Sample vs. expected"
+  // only: the window opens on them, telling in its report why the table test does not run, so
+  // that the box can be ticked.
+  const QString astable = fit || fresh->numcolumns != 2 ? QString() : contingency::checkcounts(*fresh, false);
+  if (!astable.isEmpty() && contingency::checkcounts(*fresh, true).isEmpty()) {
+    holdarray(fresh);
+    arrI = contingency::counttable(*fresh);
+    exactrun = false;
+    exact_err = false;
+    errmsg.clear();
+    contingency_HTMLText->setReport(QStringLiteral("<p align=\"left\">") + astable.toHtmlEscaped() + QStringLiteral("</p>"));
+    filltable();
+    show();
+    return;
+  }
   if (!usable(*fresh, fit) || !readperm(B)) {
     freearray(fresh);
     return;
@@ -147,7 +162,7 @@ void TcontingencyForm::execute()
 void TcontingencyForm::computeButtonClick()
 {
   int B = 0;
-  if (computing() || !arr || !readperm(B)) return;
+  if (computing() || !arr || !usable(*arr, fitmode()) || !readperm(B)) return;
   start(*arr, arrI, fitmode(), Exact::Keep, B);
 }
 
@@ -261,5 +276,12 @@ void TcontingencyForm::start(const Tmyarray& table, const TarrayII& counts, bool
 void TcontingencyForm::filltable()
 {
   if (!arr) return;
+  // Counts the mode cannot use leave the residuals empty (nothing was computed from them).
+  if (!contingency::checkcounts(*arr, fitmode()).isEmpty()) {
+    CellGridUpdate update(Grid1->grid());
+    Grid1->grid().setSize(arr->numrows + 1, arr->numcolumns + 1);
+    Grid1->grid().clear();
+    return;
+  }
   contingency::filltable(Grid1->grid(), *arr, arrI, fitmode(), residCombo->currentIndex());
 }

@@ -20,9 +20,14 @@ double func(double rho, const TarrayD& tau, const TarrayD& z, const TarrayI& y, 
   double sum = 0;
   for (int i = 1; i <= n; ++i) {
     const int c = y[i];
+    // Upper areas taken directly: as 1 - F they are 0 beyond z = 8.3, and a band above 0 is the
+    // difference of two small upper areas rather than of two lower ones near 1.
     if (c == 1) sum += clipln(normaltail((tau[1] - rho * z[i]) / a, false));
-    else if (c == K) sum += clipln(1 - normaltail((tau[K - 1] - rho * z[i]) / a, false));
-    else sum += clipln(normaltail((tau[c] - rho * z[i]) / a, false) - normaltail((tau[c - 1] - rho * z[i]) / a, false));
+    else if (c == K) sum += clipln(normaltail((tau[K - 1] - rho * z[i]) / a, true));
+    else {
+      const double lo = (tau[c - 1] - rho * z[i]) / a, hi = (tau[c] - rho * z[i]) / a;
+      sum += clipln(lo > 0 ? normaltail(lo, true) - normaltail(hi, true) : normaltail(hi, false) - normaltail(lo, false));
+    }
   }
   return -sum;
 }

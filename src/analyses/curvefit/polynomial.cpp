@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "analyses/shared/svdfit.h"
 #include "graphics/grseries.h"
@@ -197,6 +198,7 @@ Fit fit(const TarrayD& x, const TarrayD& y, int N, int order)
     }
   }
   f.equation = equation(f.a, order, chosen == 0 ? 17 : chosen, f.origin);
+  f.digits = std::max(6, chosen == 0 ? 17 : chosen);
   return f;
 }
 
@@ -217,7 +219,7 @@ QString report(const Fit& f)
                         "multiplies (x - x<sub>0</sub>)<sup>k</sup> with <b>x<sub>0</sub>:</b> ") +
          origintext(f.origin) + QStringLiteral("<br><br>");
   for (int k = 0; k <= f.order; ++k)
-    s += QStringLiteral("<b>a<sub>%1</sub>:</b>").arg(k) + ind + general(f.a[k + 1], 6) + QStringLiteral("<br>");
+    s += QStringLiteral("<b>a<sub>%1</sub>:</b>").arg(k) + ind + general(f.a[k + 1], f.digits) + QStringLiteral("<br>");
   s += QStringLiteral("<br><b>Equation:</b> ") + f.equation + QStringLiteral("<br>");
   return s;
 }
@@ -231,12 +233,22 @@ void fillgrid(CellGrid& g, const TarrayD& x, const TarrayD& y, int N, const Fit&
   g.setCell(0, 1, QStringLiteral("y"));
   g.setCell(0, 2, QStringLiteral("f(x)"));
   g.setCell(0, 3, QStringLiteral("Residual"));
+  // f(x) in the digits that tell the rows apart and show it to the residuals' spread (6 digits
+  // read values about 1e6 to the unit).
+  std::vector<double> fx(static_cast<std::size_t>(std::max(N, 0)));
+  double ss = 0;
   for (int i = 1; i <= N; ++i) {
-    const double fx = value(f, x[i]);
+    fx[static_cast<std::size_t>(i - 1)] = value(f, x[i]);
+    const double r = y[i] - fx[static_cast<std::size_t>(i - 1)];
+    if (std::isfinite(r)) ss += r * r;
+  }
+  const std::vector<int> digits = unitcolumndigits(fx.data(), N, 1, N > 0 ? std::sqrt(ss / N) : 0.0, 6);
+  for (int i = 1; i <= N; ++i) {
+    const double v = fx[static_cast<std::size_t>(i - 1)];
     g.setCell(i, 0, general(x[i], 15));
     g.setCell(i, 1, general(y[i], 15));
-    g.setCell(i, 2, general(fx, 6));
-    g.setCell(i, 3, general(y[i] - fx, 6));
+    g.setCell(i, 2, general(v, digits[static_cast<std::size_t>(i - 1)]));
+    g.setCell(i, 3, general(y[i] - v, 6));
   }
 }
 

@@ -26,6 +26,7 @@ struct Fit {
   // seconds, map northings: terms that cancel over twenty orders of magnitude) a round number
   // near the mean of x, about which the equation, the coefficients and the report are written.
   double origin = 0;
+  int digits = 6;  // of the coefficients: those the equation needs to give the curve, at least 6
   // The fit as computed: y = my + (sum b[k + 1] z^k) / fy with z = (x - mx) / sx, whose values
   // neither overflow nor vanish where the powers of x would.
   TarrayD b;

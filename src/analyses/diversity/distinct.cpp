@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "analyses/diversity/diversity.h"
@@ -68,23 +69,34 @@ QString checkcounts(const TarrayDD& data, int taxa, int samples)
 std::vector<Sample> compute(const TarrayDD& data, int taxa, int samples, const TarrayDD& w, const Keepgoing& keepgoing)
 {
   std::vector<Sample> out(static_cast<std::size_t>(samples) + 1);
-  // The pooled individuals, each labelled by its taxon through the cumulative pooled abundances.
-  std::vector<int> taxonof(1, 0);
+  // The pooled abundances of the taxa: a subsample of a sample's size is drawn from the pool
+  // without replacement, taxon after taxon as hypergeometric counts, in time that grows with the
+  // taxa and not with the individuals (cells up to 1e8 pool into billions).
+  std::vector<std::int64_t> pooled(static_cast<std::size_t>(taxa) + 1, 0);
+  std::int64_t Ntotal = 0;
   for (int t = 1; t <= taxa; ++t) {
     double R = 0;
     for (int i = 1; i <= samples; ++i) R += data[static_cast<std::size_t>(t)][static_cast<std::size_t>(i)];
-    taxonof.insert(taxonof.end(), static_cast<std::size_t>(R), t);
+    pooled[static_cast<std::size_t>(t)] = static_cast<std::int64_t>(R);
+    Ntotal += pooled[static_cast<std::size_t>(t)];
   }
-  const int Ntotal = static_cast<int>(taxonof.size()) - 1;
-  TarrayI L = newivector(Ntotal);
-  for (int m = 1; m <= Ntotal; ++m) L[static_cast<std::size_t>(m)] = m;
+  // A small pool is shuffled individual by individual (cheaper than a hypergeometric draw per
+  // taxon there), the first individuals forming the subsample.
+  const bool byindividual = Ntotal <= 200 * static_cast<std::int64_t>(taxa);
+  std::vector<int> taxonof(1, 0);
+  TarrayI L;
+  if (byindividual) {
+    for (int t = 1; t <= taxa; ++t) taxonof.insert(taxonof.end(), static_cast<std::size_t>(pooled[static_cast<std::size_t>(t)]), t);
+    L = newivector(static_cast<int>(Ntotal));
+    for (int m = 1; m <= Ntotal; ++m) L[static_cast<std::size_t>(m)] = m;
+  }
   std::vector<double> y(static_cast<std::size_t>(taxa) + 1), c(static_cast<std::size_t>(taxa) + 1);
   for (int j = 1; j <= samples; ++j) {
     Sample& s = out[static_cast<std::size_t>(j)];
-    int nj = 0;
+    std::int64_t nj = 0;
     for (int t = 1; t <= taxa; ++t) {
       y[static_cast<std::size_t>(t)] = data[static_cast<std::size_t>(t)][static_cast<std::size_t>(j)];
-      nj += static_cast<int>(y[static_cast<std::size_t>(t)]);
+      nj += static_cast<std::int64_t>(y[static_cast<std::size_t>(t)]);
     }
     if (!indices(w, y, s.delta, s.deltastar)) continue;
     s.computed = true;
@@ -94,9 +106,20 @@ std::vector<Sample> compute(const TarrayDD& data, int taxa, int samples, const T
       // A subsample passes over every pair of taxa.
       if (keepgoing && !keepgoing((static_cast<double>(j - 1) * replicates + r - 1) / (static_cast<double>(samples) * replicates)))
         return {};
-      shuffle(L, Ntotal, RandomStream::Library);
       std::fill(c.begin(), c.end(), 0.0);
-      for (int m = 1; m <= nj; ++m) c[static_cast<std::size_t>(taxonof[static_cast<std::size_t>(L[static_cast<std::size_t>(m)])])] += 1;
+      if (byindividual) {
+        shuffle(L, static_cast<int>(Ntotal), RandomStream::Library);
+        for (std::int64_t m = 1; m <= nj; ++m) c[static_cast<std::size_t>(taxonof[static_cast<std::size_t>(L[static_cast<std::size_t>(m)])])] += 1;
+      }
+      LibraryDraws draws;
+      std::int64_t left = byindividual ? 0 : nj, pool = Ntotal;
+      for (int t = 1; t <= taxa && left > 0; ++t) {
+        const std::int64_t R = pooled[static_cast<std::size_t>(t)];
+        const std::int64_t k = draws.hypergeometric(R, pool - R, left);
+        c[static_cast<std::size_t>(t)] = static_cast<double>(k);
+        left -= k;
+        pool -= R;
+      }
       double a = 0, b = 0;
       if (!indices(w, c, a, b)) {
         // Fewer than two taxa drawn: neither index is defined.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -405,13 +406,53 @@ double adstatistic(const TarrayD& x, const TarrayD& y)
   return adsum(z, a, n1, N);
 }
 
+namespace {
+
+// The log-odds of the upper tail as R's kSamples (ad.pval, one degree of freedom, continuous data)
+// gives it, at Z = 3.4, 3.5, ..., 12; its spline goes on in a straight line beyond.
+constexpr double adtailgrid[] = {
+  -4.2617394110, -4.3493415777, -4.4363665882, -4.5227989627, -4.6086233574, -4.6938773477, -4.7787315441, -4.8633771320,
+  -4.9479988137, -5.0327230622, -5.1176455850, -5.2028618110, -5.2884671692, -5.3745257716, -5.4609533414, -5.5476216953,
+  -5.6344026435, -5.7211679960, -5.8077895630, -5.8941391547, -5.9800885812, -6.0655355955, -6.1505198006, -6.2351290376,
+  -6.3194511878, -6.4035741320, -6.4875857515, -6.5715739272, -6.6556265404, -6.7398314720, -6.8242766031, -6.9090498166,
+  -6.9943348150, -7.0806687572, -7.1686702819, -7.2588360509, -7.3504418549, -7.4420603261, -7.5322556495, -7.6195957159,
+  -7.7032419003, -7.7835958870, -7.8612149145, -7.9366562210, -8.0104770448, -8.0832346243, -8.1554861977, -8.2277890033,
+  -8.3007002188, -8.3746819802, -8.4499090706, -8.5265021773, -8.6045819875, -8.6842691885, -8.7656844676, -8.8489485120,
+  -8.9341820089, -9.0215056455, -9.1110401092, -9.2029060872, -9.2969125885, -9.3912882581, -9.4837620480, -9.5724154504,
+  -9.6576034584, -9.7405827938, -9.8226124467, -9.9049514057, -9.9886212929, -10.0737447817, -10.1602317731, -10.2479921682,
+  -10.3369358679, -10.4269727732, -10.5180127852, -10.6099658064, -10.7027425904, -10.7962561110, -10.8904197002, -10.9851466897,
+  -11.0803504112, -11.1759441967, -11.2718413778, -11.3679552863, -11.4641992541, -11.5604884108, -11.6567793797, };
+constexpr double adtailfirst = 3.4, adtailstep = 0.1, adtailslope = -0.9629096882;
+// Where the fitted form meets that tail, which it overestimates beyond (by half just below 5).
+constexpr double adtailfrom = 3.401094;
+
+double adtail(double Z)
+{
+  constexpr int last = static_cast<int>(std::size(adtailgrid)) - 1;
+  const double u = (Z - adtailfirst) / adtailstep;
+  double l = 0;
+  if (u >= last) {
+    l = adtailgrid[last] + adtailslope * (Z - (adtailfirst + last * adtailstep));
+  } else {
+    // Cubic through the four nearest knots: a straight line between two errs by 5e-4 of p.
+    const int i = std::clamp(static_cast<int>(u) - 1, 0, last - 3);
+    const double t = u - i;
+    const double* y = adtailgrid + i;
+    l = -y[0] * (t - 1) * (t - 2) * (t - 3) / 6 + y[1] * t * (t - 2) * (t - 3) / 2 - y[2] * t * (t - 1) * (t - 3) / 2 +
+        y[3] * t * (t - 1) * (t - 2) / 6;
+  }
+  return 1 / (1 + std::exp(-l));
+}
+
+} // namespace
+
 double adfittedp(double Z)
 {
+  if (Z >= adtailfrom) return adtail(Z);
   double P = 0;
-  if (Z >= 0.326 && Z < 5) P = (1 - 0.3461 * std::exp(-1.0332 * Z)) * 0.99638;
+  if (Z >= 0.326) P = (1 - 0.3461 * std::exp(-1.0332 * Z)) * 0.99638;
   else if (Z >= -1.1 && Z < 0.326)
     P = -0.200171 * std::pow(Z, 5) + 0.0132095 * std::pow(Z, 4) + 0.220207 * std::pow(Z, 3) - 0.2269 * Z * Z + 0.380208 * Z + 0.642981;
-  else if (Z >= 5) P = 1;
   // The polynomial dips a hair below 0 at its lower end (Z below -1.0925), which would give a p
   // above 1.
   return 1 - std::max(P, 0.0);
@@ -427,14 +468,24 @@ std::string ttests(const Samples& s, int P, int B, const Keepgoing& keepgoing)
   const int n1 = s.n1(), n2 = s.n2();
   std::string st = header(s, "<b>Tests for equal means</b><br><br><i><b>", "<br>");
   const double m1 = meanknown(x), m2 = meanknown(y), v1 = varianceknown(x), v2 = varianceknown(y);
-  const auto back = [f](double v) { return g5(unscaled(v, f)); };
-  st += "<b>Mean:</b><ind x=\"100\">" + back(m1) + "<ind x=\"200\"><b>Mean:</b><ind x=\"310\">" + back(m2) + "<br>";
+  // Values in the data's units in the digits that tell the means and their limits apart and
+  // show them to their standard errors (far from zero 5 digits would round them into one).
+  int digits = 5;
+  const auto back = [f, &digits](double v) { return formatresult(unscaled(v, f), digits); };
   double t1 = 0, t2 = 0;
   tquantile(0.975, n1 - 1, t1);
   tquantile(0.975, n2 - 1, t2);
   const double h1 = t1 * std::sqrt(v1) / std::sqrt(n1), h2 = t2 * std::sqrt(v2) / std::sqrt(n2);
+  {
+    const double means[] = {unscaled(m1, f), unscaled(m1 - h1, f), unscaled(m1 + h1, f),
+                            unscaled(m2, f), unscaled(m2 - h2, f), unscaled(m2 + h2, f)};
+    const double se = unscaled(std::min(std::sqrt(v1 / n1), std::sqrt(v2 / n2)), f);
+    digits = unitdigits(means, 6, se, 5);
+  }
+  st += "<b>Mean:</b><ind x=\"100\">" + back(m1) + "<ind x=\"200\"><b>Mean:</b><ind x=\"310\">" + back(m2) + "<br>";
   st += "<b>95% conf.:</b><ind x=\"100\">(" + back(m1 - h1) + " " + back(m1 + h1) + ")<ind x=\"200\"><b>95% conf.:</b><ind x=\"310\">(" +
         back(m2 - h2) + " " + back(m2 + h2) + ")<br>";
+  digits = 5;
   st += "<b>Variance:</b><ind x=\"100\">" + g5(unscaled(v1, f, 2)) + "<ind x=\"200\"><b>Variance:</b><ind x=\"310\">" +
         g5(unscaled(v2, f, 2)) + "<br><br>";
   if (v1 == 0 || v2 == 0) return st + "<b>Zero variance, can not perform tests<br>";
@@ -446,6 +497,10 @@ std::string ttests(const Samples& s, int P, int B, const Keepgoing& keepgoing)
   const double h = tc * std::sqrt(2 * sp2 / hm);
 
   const double D = std::fabs(m1 - m2);
+  {
+    const double diffs[] = {unscaled(D, f), unscaled(D - h, f), unscaled(D + h, f)};
+    digits = unitdigits(diffs, 3, unscaled(h / tc, f), 5);
+  }
   st += "<b>Difference between means:</b><ind x=\"200\">" + back(D) + "<br>";
   st += "<b>95% conf. interval (parametric):</b><ind x=\"200\">(" + back(D - h) + " " + back(D + h) + ")<br>";
   int lo = 0, hi = 0;

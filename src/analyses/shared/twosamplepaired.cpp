@@ -147,8 +147,12 @@ std::string pairedttest(const Pairs& p)
   const int N = p.N();
   std::string st = "<i><b>" + markuptext(p.name1) + "</b></i><ind x=\"200\"><i><b>" + markuptext(p.name2) + "</b></i><br>";
   st += "<b>N:</b><ind x=\"100\">" + std::to_string(N) + "<br>";
-  st += "<b>Mean:</b><ind x=\"100\">" + g5(meanknown(p.v1)) + "<ind x=\"200\"><b>Mean:</b><ind x=\"310\">" + g5(meanknown(p.v2)) + "<br>";
-  st += "<b>Median:</b><ind x=\"100\">" + g5(median(p.v1)) + "<ind x=\"200\"><b>Median:</b><ind x=\"310\">" + g5(median(p.v2)) + "<br>";
+  // Each column's mean and median shown to its standard error: far from zero 5 digits are no
+  // digits of the values.
+  const double se1 = N > 1 ? stdevknown(p.v1) / std::sqrt(N) : 0.0, se2 = N > 1 ? stdevknown(p.v2) / std::sqrt(N) : 0.0;
+  const auto inunits = [](double v, double se) { return formatresult(v, spreaddigits(v, se, 5)); };
+  st += "<b>Mean:</b><ind x=\"100\">" + inunits(meanknown(p.v1), se1) + "<ind x=\"200\"><b>Mean:</b><ind x=\"310\">" + inunits(meanknown(p.v2), se2) + "<br>";
+  st += "<b>Median:</b><ind x=\"100\">" + inunits(median(p.v1), se1) + "<ind x=\"200\"><b>Median:</b><ind x=\"310\">" + inunits(median(p.v2), se2) + "<br>";
   if (p.leftout > 0) st += "<b>Rows left out (one value missing):</b><ind x=\"310\">" + std::to_string(p.leftout) + "<br>";
   st += "<br>";
   const Spread spread = spreadknown(p.d);
@@ -162,7 +166,10 @@ std::string pairedttest(const Pairs& p)
   tquantile(0.975, df, tq);
   const double h = tq * s / std::sqrt(N), ad = std::fabs(dbar);
   st += "<b><font color=\"claBrown\">t test</font></b><br>";
-  st += "<b>Mean difference:</b><ind x=\"100\">" + g5(ad) + "<ind x=\"200\"><b>95% conf.:</b><ind x=\"310\">(" + g5(ad - h) + " " + g5(ad + h) + ")<br>";
+  const double shown[] = {ad, ad - h, ad + h};
+  const int dd = unitdigits(shown, 3, s / std::sqrt(N), 5);
+  st += "<b>Mean difference:</b><ind x=\"100\">" + formatresult(ad, dd) + "<ind x=\"200\"><b>95% conf.:</b><ind x=\"310\">(" +
+        formatresult(ad - h, dd) + " " + formatresult(ad + h, dd) + ")<br>";
   st += "<i><b>t :</b></i><ind x=\"100\">" + g5(t) + "<ind x=\"200\"><b><i>p</i> (same mean):</b><ind x=\"310\">" + g5(pt) + "<br>";
   if (N > exactlimit) return st + "Exact test not executed (N>22)<br><br>";
   st += "<b>Exact:</b><ind x=\"200\"><b><i>p</i> (same mean):</b><ind x=\"310\">" + g5(exactsignflip(p.d)) + "<br><br>";

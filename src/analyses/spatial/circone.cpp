@@ -1,8 +1,10 @@
 #include "analyses/spatial/circone.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "numerics/distributions.h"
 #include "numerics/hooks.h"
@@ -152,14 +154,136 @@ double vonmises_cdf(double theta, double theta0, double kappa)
   return step * sum / (2 * pi);
 }
 
+namespace {
+
+// Simpson's rule halved where it has not settled (kinks where the previous tail has its own).
+template <class F>
+double adaptivesimpson(const F& f, double a, double b, double fa, double fm, double fb, double whole, double eps, int depth)
+{
+  const double m = (a + b) / 2, lm = (a + m) / 2, rm = (m + b) / 2;
+  const double flm = f(lm), frm = f(rm);
+  const double left = (m - a) / 6 * (fa + 4 * flm + fm), right = (b - m) / 6 * (fm + 4 * frm + fb);
+  const double delta = left + right - whole;
+  if (depth <= 0 || std::fabs(delta) <= 15 * eps) return left + right + delta / 15;
+  return adaptivesimpson(f, a, m, fa, flm, fm, left, eps / 2, depth - 1) +
+         adaptivesimpson(f, m, b, fm, frm, fb, right, eps / 2, depth - 1);
+}
+
+// P(R_n >= rho) for the resultant R_n of n unit vectors in independent uniform directions, from
+// the tail of n - 1 vectors; exact for two, good to 1e-14 for three.
+double tailbyrecursion(double rho, int n)
+{
+  if (rho <= 0) return 1;
+  if (rho >= n) return 0;
+  if (n == 2) return std::acos(rho / 2) * 2 / std::numbers::pi;
+  // The n-th vector at angle phi to the sum of the others, of length s: the whole reaches rho
+  // where s^2 + 2 s cos(phi) + 1 >= rho^2.
+  const auto f = [rho, n](double phi) {
+    const double c = std::cos(phi), sn = std::sin(phi);
+    if (rho >= 1) return tailbyrecursion(-c + std::sqrt(std::max(rho * rho - sn * sn, 0.0)), n - 1);
+    if (c >= 0 || sn >= rho) return 1.0;
+    const double d = std::sqrt(rho * rho - sn * sn);
+    return 1 - tailbyrecursion(-c - d, n - 1) + tailbyrecursion(-c + d, n - 1);
+  };
+  const double pi = std::numbers::pi, fa = f(0), fm = f(pi / 2), fb = f(pi);
+  const double eps = n == 3 ? 1e-14 : 1e-12;
+  return adaptivesimpson(f, 0, pi, fa, fm, fb, pi / 6 * (fa + 4 * fm + fb), eps, 40) / pi;
+}
+
+// J0 and J1: the power series below 8 (it loses two digits there), Hankel's expansion from 25
+// (14 terms: 1e-13), the library between.
+double besselj(int nu, double x)
+{
+  if (x < 8) {
+    const double q = -x * x / 4;
+    double term = nu == 0 ? 1.0 : x / 2, sum = term;
+    for (int k = 1; k < 60 && std::fabs(term) > 1e-17 * std::fabs(sum); ++k) {
+      term *= q / (static_cast<double>(k) * (k + nu));
+      sum += term;
+    }
+    return sum;
+  }
+  if (x < 25) return std::cyl_bessel_j(static_cast<double>(nu), x);
+  const double mu = 4.0 * nu * nu;
+  double P = 1, Q = 0, a = 1, xk = 1;
+  for (int k = 1; k <= 14; ++k) {
+    a *= (mu - (2.0 * k - 1) * (2.0 * k - 1)) / (8.0 * k);
+    xk *= x;
+    if (k % 2 == 1) Q += ((k / 2) % 2 == 0 ? 1 : -1) * a / xk;
+    else P += ((k / 2) % 2 == 0 ? 1 : -1) * a / xk;
+  }
+  const double chi = x - (nu / 2.0 + 0.25) * std::numbers::pi;
+  return std::sqrt(2 / (std::numbers::pi * x)) * (P * std::cos(chi) - Q * std::sin(chi));
+}
+
+// Kluyver's integral: P(R_n < rho) = rho times the integral over t > 0 of J1(rho t) J0(t)^n.
+double tailbykluyver(double rho, int n)
+{
+  static const auto nodes = [] {
+    // Gauss-Legendre, 16 points on [-1, 1].
+    std::array<std::pair<double, double>, 16> g{};
+    for (int i = 0; i < 16; ++i) {
+      double x = std::cos(std::numbers::pi * (i + 0.75) / 16.5), dp = 0;
+      for (int it = 0; it < 100; ++it) {
+        double p0 = 1, p1 = x;
+        for (int k = 2; k <= 16; ++k) {
+          const double p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+          p0 = p1;
+          p1 = p2;
+        }
+        dp = 16 * (x * p1 - p0) / (x * x - 1);
+        const double dx = p1 / dp;
+        x -= dx;
+        if (std::fabs(dx) < 1e-16) break;
+      }
+      g[i] = {x, 2 / ((1 - x * x) * dp * dp)};
+    }
+    return g;
+  }();
+  const double dn = n;
+  // Panels of one period of the fastest wave; beyond T the integrand is below
+  // sqrt(2 / (pi rho t)) (2 / (pi t))^(n/2), whose integral is bounded here by 1e-11;
+  // where the waves do not cancel (rho near n - 2k) the bound is reached at T = 2000.
+  const double h = 2 * std::numbers::pi / (rho + dn);
+  const double c = std::sqrt(rho) * std::pow(2 / std::numbers::pi, (dn + 1) / 2) / ((dn - 1) / 2);
+  const double T = std::min(std::max(4.0, std::pow(c / 1e-11, 2 / (dn - 1))), 2e3);
+  double sum = 0;
+  for (double a = 0; a < T; a += h) {
+    double s = 0;
+    for (const auto& [x, w] : nodes) {
+      const double t = a + h / 2 * (1 + x);
+      const double j0n = std::pow(besselj(0, t), dn);
+      if (j0n != 0) s += w * besselj(1, rho * t) * j0n;
+    }
+    sum += s * h / 2;
+  }
+  return 1 - rho * sum;
+}
+
+double wilkie(double r, int n)
+{
+  const double dn = n, R = dn * r;
+  return std::min(1.0, std::exp(std::sqrt(1 + 4 * dn + 4 * (dn * dn - R * R)) - (1 + 2 * dn)));
+}
+
+} // namespace
+
 double rayleigh(double r, int n)
 {
-  // Wilkie's approximation: the series in Z = n r^2 leaves [0, 1] for concentrated samples of a
-  // few values (below 0 from n = 6), and clipped it no longer falls as r grows (n = 11, 12).
-  // This form lies in (0, 1] and falls as r grows for every n.
   if (n < 1) return 1;
-  const double dn = n, R = dn * std::min(std::max(r, 0.0), 1.0);
-  return std::min(1.0, std::exp(std::sqrt(1 + 4 * dn + 4 * (dn * dn - R * R)) - (1 + 2 * dn)));
+  r = std::min(std::max(r, 0.0), 1.0);
+  if (n == 1) return 1;   // one direction is its own resultant: r = 1 whatever it is
+  // The exact tail where it can be taken: Wilkie's approximation is 3 % off at p = 0.001 for 15
+  // values and 0.05 % for 100. Below p = 1e-6 the integral's rounding (1e-11) would show in the
+  // digits, and Wilkie's form, kept below the last exact value, takes over.
+  if (n <= 3) return std::clamp(tailbyrecursion(n * r, n), 0.0, 1.0);
+  if (n <= maxexactrayleigh) {
+    const double p = tailbykluyver(n * r, n);
+    if (p >= 1e-6) return std::min(p, 1.0);
+    return std::min(wilkie(r, n), 1e-6);
+  }
+  // This form lies in (0, 1] and falls as r grows for every n.
+  return wilkie(r, n);
 }
 
 QString watsonclass(double U2, double kappa)

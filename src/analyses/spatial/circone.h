@@ -72,7 +72,9 @@ double rtbis(double x1, double x2, double xacc, double r, double n);
 double kappaestimate(double rbar, int n);
 void chsone(const TarrayD& bins, const TarrayD& ebins, int nbins, int knstrn, double& df, double& chsq, double& prob);
 double vonmises_cdf(double theta, double theta0, double kappa);
-// p of Rayleigh's test of uniformity for mean resultant length r of n angles (Wilkie 1983).
+// p of Rayleigh's test of uniformity for mean resultant length r of n angles: the exact tail up to
+// maxexactrayleigh angles (above p = 1e-6), Wilkie's (1983) approximation beyond.
+constexpr int maxexactrayleigh = 100;
 double rayleigh(double r, int n);
 double fmod(double aX, double aY);
 // Watson's U² against the von Mises table: the p class of U² for kappa.

@@ -69,10 +69,15 @@ std::string ttest(const TarrayD& x, const std::string& text)
   tquantile(0.975, df, tq);
   const double h = tq * se, diff = std::fabs(d), p = tp(t, df);
   std::string st = "<b>Given mean:</b><ind x=\"120\">" + markuptext(text) + "<br>";
-  st += "<b>Sample mean:</b><ind x=\"120\">" + g5(m.mean) + "<br>";
-  st += "<b>95% conf. interval:</b><ind x=\"120\">(" + g5(m.mean - h) + " " + g5(m.mean + h) + ")<br>";
-  st += "<b>Difference:</b><ind x=\"120\">" + g5(diff) + "<br>";
-  st += "<b>95% conf. interval:</b><ind x=\"120\">(" + g5(diff - h) + " " + g5(diff + h) + ")<br><br>";
+  // The mean and the difference each beside its limits, in the digits that tell them apart and
+  // show them to the standard error (far from zero 5 digits would round the interval away).
+  const double means[] = {m.mean, m.mean - h, m.mean + h}, diffs[] = {diff, diff - h, diff + h};
+  const int dm = unitdigits(means, 3, se, 5), dd = unitdigits(diffs, 3, se, 5);
+  const auto shown = [](double v, int digits) { return formatresult(v, digits); };
+  st += "<b>Sample mean:</b><ind x=\"120\">" + shown(m.mean, dm) + "<br>";
+  st += "<b>95% conf. interval:</b><ind x=\"120\">(" + shown(m.mean - h, dm) + " " + shown(m.mean + h, dm) + ")<br>";
+  st += "<b>Difference:</b><ind x=\"120\">" + shown(diff, dd) + "<br>";
+  st += "<b>95% conf. interval:</b><ind x=\"120\">(" + shown(diff - h, dd) + " " + shown(diff + h, dd) + ")<br><br>";
   st += "<b><i>t</i> :</b><ind x=\"120\">" + g5(t) + "<br>";
   st += "<b><i>p</i> (same mean)</b>:<ind x=\"120\">" + g5(p) + "<br><br>";
   st += p < 0.05 ? "Means are significantly different<br>" : "Means are not significantly different</br>";
@@ -130,7 +135,7 @@ std::string singletest(const TarrayD& x, const std::string& text)
   const double pZ = erfcomp(std::fabs(Z) / std::sqrt(2.0));
   const double t = (x0 - m.mean) / (m.s * std::sqrt((N + 1.0) / N));
   const double pt = tp(t, df);
-  std::string st = "<b>Sample mean:</b><ind x=\"120\">" + g5(m.mean) + "<br><br>";
+  std::string st = "<b>Sample mean:</b><ind x=\"120\">" + formatresult(m.mean, spreaddigits(m.mean, m.s / std::sqrt(N), 5)) + "<br><br>";
   st += "<b>Z:</b><ind x=\"120\">" + g5(Z) + "<br>";
   st += "<b>p(two tailed):</b><ind x=\"120\">" + g5(pZ) + "<br><br>";
   st += "<b>t:</b><ind x=\"120\">" + g5(t) + "<br>";

@@ -346,7 +346,16 @@ void fillsummarygrid(CellGrid& grid, const Summary& summary)
       const bool lim = col.limits && r >= Sum;
       rows.insert(rows.end(), {col.values[r], lim ? col.lim.lower[r] : col.values[r], lim ? col.lim.upper[r] : col.values[r]});
     }
-    const std::vector<int> digits = columndigits(rows.data(), CoeffVar - Min + 1, 3, 7);
+    std::vector<int> digits = columndigits(rows.data(), CoeffVar - Min + 1, 3, 7);
+    // The rows in the data's units also down to their standard error's second digit (the sum's
+    // is n times the mean's): far from zero 7 digits round a sum of 60000012 to 6.000001E7.
+    const double se = col.values[StdError];
+    for (int r : {Min, Max, Sum, Mean, Median, P25, P75, GeomMean}) {
+      const double spread = r == Sum ? se * col.n : se;
+      int& d = digits[static_cast<std::size_t>(r - Min)];
+      d = std::max(d, spreaddigits(col.values[r], spread, 7));
+      if (col.limits && r >= Sum) d = std::max({d, spreaddigits(col.lim.lower[r], spread, 7), spreaddigits(col.lim.upper[r], spread, 7)});
+    }
     for (int r = Min; r <= CoeffVar; ++r) {
       const int d = digits[static_cast<std::size_t>(r - Min)];
       grid.setCell(r, c, resulttext(col.values[r], d));

@@ -7,6 +7,7 @@
 
 #include "analyses/anova/ancova.h"
 #include "shifts.h"
+#include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
 
 #include "anova/twoway.inc"
@@ -160,6 +161,28 @@ TEST(Ancova, FarFromZeroAndAtTheEndsOfTheRange)
     for (int g = 1; g <= 3; ++g) {
       EXPECT_NEAR(r.slope[g], r0.slope[g], 1e-9 * std::fabs(r0.slope[g]));
       EXPECT_NEAR(r.adjmean[g], shifted(r0.adjmean[g], s), s.scale * (2 + 1e-9 * std::fabs(r0.adjmean[g])));
+    }
+  }
+}
+
+// Groups about 1e7 whose means differ by about 1: the grid's means and adjusted means read apart
+// and to their standard error ("1E7" for every group before).
+TEST(Ancova, MeansFarFromZeroReadApart)
+{
+  const double o = 1e7;
+  const std::vector<ancova::Group> gs = {group({1, 2, 3, 4, 5}, {o + 1.1, o + 2.3, o + 2.9, o + 4.2, o + 5.0}),
+                                         group({1, 2, 3, 4, 5}, {o + 2.2, o + 3.1, o + 4.3, o + 4.9, o + 6.2})};
+  ancova::Result r;
+  std::string error;
+  ASSERT_TRUE(ancova::compute(gs, r, error)) << error;
+  CellGrid grid;
+  ancova::fillgroups(grid, gs, r);
+  for (int c : {1, 2}) {
+    EXPECT_NE(grid.cell(1, c), grid.cell(2, c));
+    for (int gi = 1; gi <= 2; ++gi) {
+      double v = 0;
+      ASSERT_TRUE(parsenumber(grid.cell(gi, c).toStdString(), '.', v));
+      EXPECT_NEAR(v, c == 1 ? r.meany[gi] : r.adjmean[gi], 0.05) << grid.cell(gi, c).toStdString();
     }
   }
 }

@@ -172,6 +172,29 @@ TEST_F(ContingencyWindow, SampleVersusExpectedNeedsNoExactTest)
   EXPECT_EQ(f->contingency_HTMLText->report(), shown);
 }
 
+// Expected values with decimals (n times p) beside observed counts: the window opens in table mode
+// with the reason the table test does not run in its report, and the box reaches the fit.
+TEST_F(ContingencyWindow, DecimalExpectedValuesReachSampleVersusExpected)
+{
+  main->sheet.setcell(5, 7, QStringLiteral("9.5"));
+  main->selectrange(3, 6, 7, 7);
+  TcontingencyForm* f = run();
+  ASSERT_TRUE(f->isVisible());
+  EXPECT_FALSE(f->busy());
+  EXPECT_EQ(messages(), "");
+  EXPECT_EQ(f->contingency_HTMLText->report(), QStringLiteral("<p align=\"left\">Counts must be non-negative integers</p>"));
+  EXPECT_EQ(f->Grid1->grid().cell(1, 1), QString());
+  // Recompute in table mode is refused with the same message; the report stays.
+  f->computeButton->click();
+  EXPECT_FALSE(f->busy());
+  EXPECT_EQ(messages(), "Counts must be non-negative integers");
+  f->expectedCheck->setChecked(true);
+  f->waitForResults();
+  EXPECT_FALSE(f->exactrun);
+  EXPECT_TRUE(f->contingency_HTMLText->report().contains("<b>Chi<sup>2</sup>:</b><ind x=\"110\">4.793<ind"));
+  EXPECT_EQ(f->Grid1->grid().cell(1, 1), QStringLiteral("2"));
+}
+
 TEST_F(ContingencyWindow, UnusableSelectionsAreRefusedAndTheTableShownStays)
 {
   main->selectrange(3, 8, 4, 8);

@@ -96,10 +96,12 @@ TEST(Polynomial, FarFromZeroTheEquationIsWrittenAboutItsOrigin)
     const char* name;
     double x0, step;
     int n, order;
-    bool moved;
+    int moved;  // 1: about an origin, 0: about x = 0, -1: either
   };
   const Case cases[] = {
-      {"unit scale", 1, 1, 31, 4, false},
+      {"unit scale", 1, 1, 31, 4, 0},
+      {"serial days, order 4", 45000, 1, 31, 4, -1},
+      {"years, order 5", 1900, 1, 31, 5, -1},
       {"seconds, order 2", 1.7e9, 10, 31, 2, true},
       {"seconds, order 3", 1.7e9, 10, 31, 3, true},
       {"northings, order 4", 5e6, 250, 31, 4, true},
@@ -114,12 +116,20 @@ TEST(Polynomial, FarFromZeroTheEquationIsWrittenAboutItsOrigin)
     }
     const polynomial::Fit f = polynomial::fit(x, y, c.n, c.order);
     ASSERT_EQ(f.err, 0);
-    if (c.moved) {
+    if (c.moved == 1) {
       EXPECT_NE(f.origin, 0);
       EXPECT_TRUE(f.equation.contains(QStringLiteral(", t = x-"))) << f.equation.toStdString();
       EXPECT_TRUE(polynomial::report(f).contains(QStringLiteral("<b>x<sub>0</sub>:</b> ") + polynomial::origintext(f.origin)));
-    } else {
+    } else if (c.moved == 0) {
       EXPECT_EQ(f.origin, 0) << f.equation.toStdString();
+    }
+    // The coefficients as the report prints them.
+    const QString report = polynomial::report(f);
+    TarrayD printed = newvector(c.order + 1);
+    for (int k = 0; k <= c.order; ++k) {
+      const QString label = QStringLiteral("<b>a<sub>%1</sub>:</b><ind x=\"100\">").arg(k);
+      const qsizetype at = report.indexOf(label) + label.size();
+      ASSERT_TRUE(parsenumber(report.mid(at, report.indexOf(QStringLiteral("<br>"), at) - at).toStdString(), '.', printed[k + 1]));
     }
     double lo = INFINITY, hi = -INFINITY;
     for (int i = 1; i <= c.n; ++i) {
@@ -131,6 +141,8 @@ TEST(Polynomial, FarFromZeroTheEquationIsWrittenAboutItsOrigin)
           << f.equation.toStdString() << " at " << x[i];
       // The coefficients the report tabulates are those of the equation.
       EXPECT_NEAR(polynomial::value(f.a, c.order, x[i] - f.origin), polynomial::value(f, x[i]), 1e-3 * (hi - lo));
+      // And as it prints them: 6 digits gave curves hundreds of ranges off.
+      EXPECT_NEAR(polynomial::value(printed, c.order, x[i] - f.origin), polynomial::value(f, x[i]), 1e-3 * (hi - lo)) << report.toStdString();
     }
   }
   EXPECT_EQ(polynomial::roundorigin(43915.3, 20), 43915);

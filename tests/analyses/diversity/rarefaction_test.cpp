@@ -229,6 +229,32 @@ TEST(Distinctness, OneGroupOwnGroupsAndSubsamplesWithOneTaxon)
   EXPECT_EQ(distinct::checkcounts(bad, 2, 1), "Missing values are not allowed in the counts: type 0 for an absent taxon");
 }
 
+// Counts at the window's limit of 1e8 a cell, 3.6e9 individuals pooled: subsamples are drawn
+// taxon by taxon, not individual by individual, and their limits lie about the indices.
+TEST(Distinctness, CountsAtTheLimit)
+{
+  std::vector<std::vector<double>> cells(9, std::vector<double>{1e8, 1e8, 3e7, 1e8});
+  cells[0] = {1e8, 5, 0, 1e8};
+  TarrayI genus = newivector(4), family = newivector(4);
+  for (int t = 1; t <= 4; ++t) {
+    genus[t] = t;
+    family[t] = t <= 2 ? 1 : 2;
+  }
+  const TarrayDD data = sheet(cells);
+  EXPECT_EQ(distinct::checkcounts(data, 4, 9), "");
+  setrandomseed(-2);
+  const std::vector<distinct::Sample> s = distinct::compute(data, 4, 9, distinct::weights({genus, family}, 4));
+  ASSERT_EQ(s.size(), 10u);
+  for (int j = 1; j <= 9; ++j) {
+    const distinct::Sample& x = s[static_cast<std::size_t>(j)];
+    ASSERT_TRUE(x.computed && x.haslimits) << j;
+    EXPECT_EQ(x.setaside, 0) << j;
+    // Subsamples of 1e8 or more from the pool of 3.6e9 hold nearly the pooled shares.
+    EXPECT_LT(x.dhi - x.dlo, 1e-3) << j;
+    EXPECT_LT(x.shi - x.slo, 1e-3) << j;
+  }
+}
+
 TEST(SHE, PoolsByHandAndRefusals)
 {
   she::Pools p;

@@ -18,12 +18,14 @@
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 #include "onebased.h"
+#include "printeddigits.h"
 #include "shifts.h"
 #include "workbench/readers.h"
 
 #include "univariate/offsets.inc"
 #include "univariate/twosample.inc"
 #include "univariate/adties.inc"
+#include "univariate/adtail.inc"
 
 namespace {
 
@@ -174,7 +176,8 @@ TEST_F(TwoSampleFixture, FarFromZeroAndAtTheEndsOfTheRange)
     EXPECT_EQ(below(t, "<b>Difference between means"), below(t0, "<b>Difference between means"));
     EXPECT_EQ(below(f, "<b><i>F</i> :"), below(f0, "<b><i>F</i> :"));
     EXPECT_EQ(twosample::eppstest(s), e0);
-    EXPECT_NE(t.find("<b>Mean:</b><ind x=\"100\">" + g5(offset + 5) + "<"), std::string::npos);
+    // The mean of x is 5 with a standard error of 0.82.
+    EXPECT_TRUE(printedtells(t, "<b>Mean:</b><ind x=\"100\">", offset + 5, 0.1)) << t;
   }
 }
 
@@ -349,8 +352,11 @@ TEST_F(TwoSampleFixture, SizeLimitsAndEdgeReports)
   EXPECT_DOUBLE_EQ(after(k1, "<b><i>D</i> :</b>"), 1);
   EXPECT_EQ(after(twosample::kstests(k, 19), "<b><i>D</i> :</b>"), 1);
 
-  // Anderson-Darling: fitted p branches, Monte Carlo limit.
-  EXPECT_DOUBLE_EQ(twosample::adfittedp(5), 0);
+  // Anderson-Darling: fitted p branches, the upper tail as kSamples gives it (where the fitted
+  // form is 0 from Z = 5 on and too high below), Monte Carlo limit.
+  for (const AdTailCase& c : kAdTail) EXPECT_NEAR(twosample::adfittedp(c.Z), c.p, 5e-5 * c.p) << c.Z;
+  EXPECT_NEAR(twosample::adfittedp(3.401094 - 1e-9), twosample::adfittedp(3.401094), 1e-8);
+  EXPECT_EQ(twosample::adfittedp(INFINITY), 0);
   EXPECT_DOUBLE_EQ(twosample::adfittedp(-1.2), 1);
   EXPECT_DOUBLE_EQ(twosample::adfittedp(NAN), 1);
   // A probability that falls as Z grows, over every branch and at the polynomial's lower end.
@@ -519,6 +525,23 @@ TEST(TwoSampleGuard, AFailingTestBecomesItsReport)
   EXPECT_EQ(twosample::guarded([] { return std::string("fine"); }), "fine");
   EXPECT_EQ(twosample::guarded([]() -> std::string { throw std::bad_alloc(); }), "<b>Out of memory</b><br>");
   EXPECT_EQ(twosample::guarded([]() -> std::string { throw std::runtime_error("Range check error"); }), "<b>Range check error</b><br>");
+}
+
+// Samples moved to the origins of data far from zero (1e6, 1e7, Unix seconds), spread about 1: the
+// means and their intervals tell the values apart as they do at zero, moved.
+TEST_F(TwoSampleFixture, MeansFarFromZeroKeepTheirDigits)
+{
+  const std::vector<double> x = {1.2, 2.9, 1.7, 2.4, 1.1, 2.6, 2.0, 1.5}, y = {2.0, 3.5, 2.9, 3.0, 2.4, 3.1, 2.6};
+  setrandomseed(-2);
+  const std::string base = twosample::ttests(samples(x, y), 0, 0);
+  for (const double offset : {1e6, 1e7, 1.7e9}) {
+    SCOPED_TRACE(offset);
+    std::vector<double> a = x, b = y;
+    for (double& v : a) v += offset;
+    for (double& v : b) v += offset;
+    setrandomseed(-2);
+    EXPECT_TRUE(movedtells(base, twosample::ttests(samples(a, b), 0, 0), offset, {{"<b>Mean:</b>", 0}, {"<b>95% conf.:</b>", 0}}));
+  }
 }
 
 } // namespace

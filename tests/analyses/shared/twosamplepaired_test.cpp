@@ -9,6 +9,7 @@
 #include "numerics/hotloops.h"
 #include "numerics/random.h"
 #include "onebased.h"
+#include "printeddigits.h"
 #include "workbench/readers.h"
 
 #include "univariate/offsets.inc"
@@ -52,7 +53,7 @@ TEST_F(PairedFixture, FarFromZeroAndAtTheEndsOfTheRangeAsR)
     EXPECT_NE(r.find("<i><b>t :</b></i><ind x=\"100\">" + g5(c.paired[0]) + "<ind x=\"200\"><b><i>p</i> (same mean):</b><ind x=\"310\">" +
                      g5(c.paired[1])),
               std::string::npos) << r;
-    EXPECT_NE(r.find("<b>Mean:</b><ind x=\"100\">" + g5(c.summary[4]) + "<"), std::string::npos) << r;
+    EXPECT_TRUE(printedtells(r, "<b>Mean:</b><ind x=\"100\">", c.summary[4], c.summary[5] / 10)) << r;
   }
 }
 
@@ -209,6 +210,21 @@ TEST_F(PairedFixture, PairsAreTakenBySheetRow)
   EXPECT_EQ(p.v2, (TarrayD{0, 20, 30, 50}));
   EXPECT_EQ(p.leftout, 3);
   EXPECT_NE(pairedttest(p).find("<b>Rows left out (one value missing):</b><ind x=\"310\">3<br>"), std::string::npos);
+}
+
+// Pairs moved to the origins of data far from zero (1e6, 1e7, Unix seconds), spread about 1: the
+// means and medians tell the values apart as they do at zero, moved.
+TEST_F(PairedFixture, MeansFarFromZeroKeepTheirDigits)
+{
+  const std::vector<double> x = {1.2, 2.9, 1.7, 2.4, 1.1, 2.6, 2.0, 1.5}, y = {1.0, 2.5, 1.9, 2.0, 1.4, 2.1, 1.6, 1.8};
+  const std::string base = pairedttest(pairs(x, y));
+  for (const double offset : {1e6, 1e7, 1.7e9}) {
+    SCOPED_TRACE(offset);
+    std::vector<double> a = x, b = y;
+    for (double& v : a) v += offset;
+    for (double& v : b) v += offset;
+    EXPECT_TRUE(movedtells(base, pairedttest(pairs(a, b)), offset, {{"<b>Mean:</b>", 0}, {"<b>Median:</b>", 0}}));
+  }
 }
 
 } // namespace

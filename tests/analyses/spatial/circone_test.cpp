@@ -76,18 +76,33 @@ const RayleighPeer kRayleigh[] = {
 #include "spatial/rayleigh.inc"
 };
 
-// The p is Wilkie's approximation: a probability that falls as the sample concentrates, within
-// 0.004 of circular's rayleigh.test and within 6 % of it where that p is at least 0.01. (Its
-// series, clipped, gives 0 for concentrated samples of 6 to 12 values and rises again at 11, 12.)
+struct RayleighExact {
+  int n;
+  double rbar, p;
+};
+
+const RayleighExact kRayleighExact[] = {
+#include "spatial/rayleighexact.inc"
+};
+
+// The p is the exact tail up to maxexactrayleigh angles (Wilkie's approximation is 3 % off at
+// p = 0.001 for 15 angles) and Wilkie's beyond: a probability that falls as the sample concentrates.
+// circular's rayleigh.test is another approximation of the same tail: its series, clipped, gives 0
+// for concentrated samples of 6 to 12 values and rises again at 11, 12.
 TEST(Circone, RayleighP)
 {
+  for (const RayleighExact& c : kRayleighExact) {
+    SCOPED_TRACE(testing::Message() << "n " << c.n << ", Rbar " << c.rbar);
+    EXPECT_NEAR(circone::rayleigh(c.rbar, c.n), c.p, 2e-6 * c.p);
+  }
   const RayleighPeer* last = nullptr;
   for (const RayleighPeer& c : kRayleigh) {
     SCOPED_TRACE(testing::Message() << "n " << c.n << ", Rbar " << c.rbar);
     const double p = circone::rayleigh(c.rbar, c.n);
-    EXPECT_NEAR(p, c.wilkie, 1e-12 * c.wilkie + 1e-300);
-    EXPECT_NEAR(p, c.circular, 0.004);
-    if (c.circular >= 1e-2) {
+    if (c.n > circone::maxexactrayleigh) {
+      EXPECT_NEAR(p, c.wilkie, 1e-12 * c.wilkie + 1e-300);
+    }
+    if (c.n >= 5 && c.circular >= 1e-2) {
       EXPECT_NEAR(p, c.circular, 0.06 * c.circular);
     }
     EXPECT_GE(p, 0);
@@ -97,11 +112,16 @@ TEST(Circone, RayleighP)
     }
     last = &c;
   }
-  // Every resultant of every small sample, and values a hair beyond the range from rounding.
-  for (int n = 1; n <= 60; ++n) {
+  // Resultants of samples of every size up to 60 and either side of the exact tail's limit, and
+  // values a hair beyond the range from rounding (the exact tail, an integral, on a coarser grid).
+  std::vector<int> sizes;
+  for (int n = 1; n <= 60; ++n) sizes.push_back(n);
+  for (int n : {100, 101, 150}) sizes.push_back(n);
+  for (int n : sizes) {
     double before = 1;
-    for (int i = 0; i <= 1000; ++i) {
-      const double p = circone::rayleigh(i / 1000.0, n);
+    const int steps = n > circone::maxexactrayleigh ? 1000 : 100;
+    for (int i = 0; i <= steps; ++i) {
+      const double p = circone::rayleigh(static_cast<double>(i) / steps, n);
       ASSERT_GE(p, 0) << n << " " << i;
       ASSERT_LE(p, before) << n << " " << i;
       before = p;

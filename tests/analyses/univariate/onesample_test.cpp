@@ -8,6 +8,7 @@
 #include "analyses/univariate/onesample.h"
 #include "numerics/numbers.h"
 #include "onebased.h"
+#include "printeddigits.h"
 
 #include "univariate/offsets.inc"
 #include "univariate/onesample.inc"
@@ -216,9 +217,26 @@ TEST_F(OneSample, TTestFarFromZeroAndAtTheEndsOfTheRangeAsR)
     char given[40];
     std::snprintf(given, sizeof given, "%.17g", (30 + c.offset) * c.scale);
     const std::string r = ttest(offsetsample('A', c.offset, c.scale), given);
-    EXPECT_TRUE(has(r, "<b>Sample mean:</b><ind x=\"120\">" + g5(c.summary[4]) + "<br>")) << r;
+    // The mean to the standard error's second digit, far from zero too.
+    EXPECT_TRUE(printedtells(r, "<b>Sample mean:</b><ind x=\"120\">", c.summary[4], c.summary[5] / 10)) << r;
     EXPECT_TRUE(has(r, "<b><i>t</i> :</b><ind x=\"120\">" + g5(c.one[0]) + "<br>")) << r;
     EXPECT_TRUE(has(r, "<b><i>p</i> (same mean)</b>:<ind x=\"120\">" + g5(c.one[1]) + "<br>")) << r;
+  }
+}
+
+// The sample moved to the origins of data far from zero (1e6, 1e7, Unix seconds) with its spread
+// of about 1: the mean and its interval tell the values apart as they do at zero, moved.
+TEST_F(OneSample, MeansFarFromZeroKeepTheirDigits)
+{
+  const std::vector<double> x = {1.2, 2.9, 1.7, 2.4, 1.1, 2.6, 2.0, 1.5};
+  const std::string base = ttest(onebased(x), "1.5");
+  for (const double offset : {1e6, 1e7, 1.7e9}) {
+    SCOPED_TRACE(offset);
+    std::vector<double> moved = x;
+    for (double& v : moved) v += offset;
+    char given[40];
+    std::snprintf(given, sizeof given, "%.17g", 1.5 + offset);
+    EXPECT_TRUE(movedtells(base, ttest(onebased(moved), given), offset, {{"<b>Sample mean:</b>", 0}, {"<b>95% conf. interval:</b>", 0}}));
   }
 }
 

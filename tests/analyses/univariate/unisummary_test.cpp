@@ -171,6 +171,22 @@ TEST(SummaryStatistics, FarFromZeroAndAtTheEndsOfTheRangeAsR)
   }
 }
 
+// Values about 1e7 with a spread of 1: the sum, mean, median and limits in the digits that tell
+// them to their standard error, not 7 digits ("6.000001E7" for 60000012).
+TEST(SummaryStatistics, RowsInTheDataUnitsFarFromZero)
+{
+  Samples s;
+  s.add("a", {10000001, 10000002, 10000003, 10000002, 10000001, 10000003});
+  CellGrid grid;
+  fillsummarygrid(grid, s.cols, Options{});
+  EXPECT_EQ(grid.cell(Sum, 1), QStringLiteral("60000012"));
+  EXPECT_EQ(grid.cell(Mean, 1), QStringLiteral("10000002"));
+  EXPECT_EQ(grid.cell(Min, 1), QStringLiteral("10000001"));
+  EXPECT_EQ(grid.cell(Median, 1), QStringLiteral("10000002"));
+  // Rows not in the data's units keep their 7 digits.
+  EXPECT_EQ(grid.cell(Variance, 1), QStringLiteral("0.8"));
+}
+
 TEST(SummaryStatistics, BcaAcceleration)
 {
   EXPECT_NEAR(bcavalue({0, 1, 2, 3, 10}, 4), -180 / (6 * std::pow(50.0, 1.5)), 1e-15);
