@@ -1183,7 +1183,7 @@ void TmainForm::sheetworkintask(const QString& label, std::function<SheetWork(Sh
   const long long blocks = static_cast<long long>(sheet.rowcount() / SheetGrid::blockrows + 1) * sheet.colcount();
   startsheettask(label, true, [this, before, blocks, work = std::move(work), then = std::move(then)](TaskContext& context) -> TaskRunner::Publisher {
     auto done = std::make_shared<SheetWork>(work(*before, context.keepgoing()));
-    if (context.cancelled() || (!done->grid && done->refusal.isEmpty())) return {};
+    if (context.cancelled() || (!done->grid && done->refusal.isEmpty() && done->warning.isEmpty())) return {};
     return [this, before, blocks, done, then]() mutable {
       // The progress window keeps the user from the sheet; a window writing into it meanwhile
       // (Procrustes) would be overwritten.
@@ -1617,6 +1617,16 @@ void TmainForm::MenuItemTransposeClick()
     sheet.requestscroll(1, 1);
     selectdata();
   });
+}
+
+void TmainForm::transformcommand(const QString& label, SheetTransformWork work)
+{
+  const SheetSelection sel = selection();
+  if (static_cast<long long>(sheet.rowcount()) * sheet.colcount() <= largesheetwork) {
+    commitwork(workbook, work(sheet.grid(), sel, {}));
+    return;
+  }
+  sheetworkintask(label, [work, sel](SheetGrid grid, const SheetKeepgoing& keepgoing) { return work(std::move(grid), sel, keepgoing); });
 }
 
 void TmainForm::MenuItemGroupcolMultiClick() { groupedcolumnstomultivar(workbook); }

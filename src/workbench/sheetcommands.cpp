@@ -141,10 +141,12 @@ void commitwork(Workbook& book, SheetWork&& work)
     dialogs().error(work.refusal);
     return;
   }
-  if (!work.grid) return;
-  changed(book, std::move(*work.grid));
-  work.grid.reset();
-  if (!work.notice.isEmpty()) dialogs().information(work.notice);
+  if (work.grid) {
+    book.undostore.commit(std::move(*work.grid), work.bound);
+    work.grid.reset();
+    if (!work.notice.isEmpty()) dialogs().information(work.notice);
+  }
+  if (!work.warning.isEmpty()) dialogs().warning(work.warning);
 }
 
 QByteArray copiedbytes(const SheetGrid& grid, const std::vector<int>& rows, const std::vector<int>& cols,

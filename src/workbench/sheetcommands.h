@@ -41,6 +41,8 @@ struct SheetWork {
   std::optional<SheetGrid> grid;   // the sheet after the command; none when stopped or refused
   QString refusal;                 // the one message of a refusal
   QString notice;                  // what the user is told after the change
+  QString warning;                 // a warning told after the command, changed or not
+  bool bound = false;              // the undo state records the used extent (UndoStore::commit)
 };
 SheetWork pastework(SheetGrid grid, int r, int c, const QString& text, const SheetKeepgoing& keepgoing = {});
 SheetWork sortwork(SheetGrid grid, int keycol, bool descending, const SheetKeepgoing& keepgoing = {});
