@@ -90,6 +90,8 @@ public:
   // A command of the Transform menu that rewrites the selected numbers where they stand: on a large
   // sheet in a sheet task as above, else at once.
   void transformcommand(const QString& label, SheetTransformWork work);
+  // The runner of a sheet command's long part: the sheet task on a large sheet, else none (at once).
+  SheetRunner sheetrunner();
   // Writes the own data file: 0 when written, 1 after a message.
   int writeQarn(const QString& filename);
   // The foreign writers of "Save as ...", each 0 when written, 1 after a message.
