@@ -344,7 +344,6 @@ struct MenuRecipe {
   const char* answer = nullptr;   // the input box's answer
   // After the menu item: the dialog's own command (Find, Replace).
   std::function<void(TmainForm&)> then;
-  double cells(int rows, int cols) const { return static_cast<double>(rows) * std::min(cols, 10); }
 };
 
 const std::map<std::string, MenuRecipe>& menurecipes()
@@ -378,6 +377,11 @@ const std::map<std::string, MenuRecipe>& menurecipes()
       {"sortascMenuItem", {column(5), nullptr, {}}},
       {"MenuItemSortdesc", {column(5), nullptr, {}}},
       {"MenuItemRemovetrend", {block(3, 4, 2000000000, 5), nullptr, {}}},
+      // The windows of one series, or of x and y.
+      {"MenuItemRuns", {column(4), nullptr, {}}},
+      {"MenuItemSmooth", {column(4), nullptr, {}}},
+      {"MenuItemDeboor", {block(3, 4, 2000000000, 5), nullptr, {}}},
+      {"MenuItemPolynomial", {block(3, 4, 2000000000, 5), nullptr, {}}},
   };
   return recipes;
 }
@@ -453,7 +457,6 @@ void BM_menus(benchmark::State& state)
       const auto recipe = menurecipes().find(field);
       const MenuRecipe plain{{}, nullptr, {}};
       const MenuRecipe& r = recipe != menurecipes().end() ? recipe->second : plain;
-      const double numbers = 8.0 * r.cells(rows, cols);
       QAction* action = m->findChild<QAction*>(QString::fromLatin1(e.field));
       if (!action) {
         missing << path + QStringLiteral(" (no action)");
@@ -467,6 +470,10 @@ void BM_menus(benchmark::State& state)
         settle();
         if (r.select) r.select(*m, rows, cols);
         else m->selectrange(3, 4, rows + 2, std::min(cols, 10) + 3);
+        // The numbers it reads: 8 bytes a selected cell of the sheet.
+        const SheetSelection sel = m->selection();
+        const double numbers = 8.0 * std::max(1, std::min(sel.bottom, rows + 2) - std::max(sel.top, 3) + 1) *
+                               std::max(1, std::min(sel.right, cols + 3) - std::max(sel.left, 4) + 1);
         dialogs->answer = r.answer;
         dialogs->said.clear();
         QElapsedTimer clock;
