@@ -1,10 +1,13 @@
 #include "plots/percentiles.h"
 
+#include "numerics/hotloops.h"
+
 #include "graphics/grbasics.h"
 #include "graphics/grseries.h"
 #include "numerics/sorting.h"
 
 #include <cmath>
+#include <vector>
 
 double plotpercentile(const TarrayD& x, int n, int p, bool interpolation)
 {
@@ -38,22 +41,33 @@ TarrayD sortedpresent(const Tcolumn& c)
 QString percentilescheck(const Tcolumns& columns)
 {
   if (columns.numcolumns == 0 || columns.columnlist.empty()) return QStringLiteral("No data selected");
-  if (sortedpresent(*columns.columnlist[0]).size() < 3) return QStringLiteral("More than one value must be given");
+  // Counted, not sorted: the curves sort the values later.
+  const Tcolumn& c = *columns.columnlist[0];
+  int present = 0;
+  for (std::size_t i = 1; i < c.vec.size() && static_cast<int>(i) <= c.nall && present < 2; ++i) present += c.vec[i] != MISSING_VALUE;
+  if (present < 2) return QStringLiteral("More than one value must be given");
   return QString();
 }
 
 QList<TarrayD> percentilecurves(const Tcolumns& columns, bool interpolation)
 {
+  // The columns are sorted side by side: each curve is its column's own.
+  std::vector<TarrayD> curves(columns.columnlist.size());
+  const double rows = columns.columnlist.empty() ? 0 : static_cast<double>(columns.columnlist.front()->nall);
+  parallelfor(
+      static_cast<int>(curves.size()),
+      [&](int k) {
+        const TarrayD x = sortedpresent(*columns.columnlist[static_cast<std::size_t>(k)]);
+        const int n = static_cast<int>(x.size()) - 1;
+        TarrayD v(101, MISSING_VALUE);
+        // A text column has no values and so no curve.
+        if (n >= 1)
+          for (int p = 1; p <= 100; ++p) v[static_cast<std::size_t>(p)] = plotpercentile(x, n, p, interpolation);
+        curves[static_cast<std::size_t>(k)] = std::move(v);
+      },
+      30.0 * rows);
   QList<TarrayD> out;
-  for (const TcolumnP c : columns.columnlist) {
-    const TarrayD x = sortedpresent(*c);
-    const int n = static_cast<int>(x.size()) - 1;
-    TarrayD v(101, MISSING_VALUE);
-    // A text column has no values and so no curve.
-    if (n >= 1)
-      for (int p = 1; p <= 100; ++p) v[static_cast<std::size_t>(p)] = plotpercentile(x, n, p, interpolation);
-    out << v;
-  }
+  for (TarrayD& v : curves) out << std::move(v);
   return out;
 }
 

@@ -149,7 +149,7 @@ TEST_F(TaskOwnership, DrawingAndReportTasksBesideUiDrawingKeepTheSeparator)
 }
 
 // A draw from the library stream and the platform generator on the user interface's thread, and
-// a window that draws there (the runs test), answer at once while point events simulate; the
+// a window that draws from it too (the runs test), answer at once while point events simulate; the
 // simulation draws the stream as it stood when the task started, untouched by those draws.
 TEST_F(TaskOwnership, RandomDrawsBesideASimulationAnswerAtOnce)
 {
@@ -177,7 +177,9 @@ TEST_F(TaskOwnership, RandomDrawsBesideASimulationAnswerAtOnce)
   choose("MenuItemRuns");
   const qint64 took = t.elapsed();
   release = true;
-  EXPECT_LT(took, 2000) << "the user interface waited for the task's draws";
+  // The task holds the stream for ten seconds: a user interface that waited for it took that long,
+  // while one that did not is done far sooner however busy the machine.
+  EXPECT_LT(took, 8000) << "the user interface waited for the task's draws";
   EXPECT_TRUE(u > 0 && u < 1 && std::isfinite(z) && p >= 0 && p < 1);
   ASSERT_TRUE(waitidle(form));
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("; ").toStdString();

@@ -130,13 +130,17 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
   const std::int64_t Nt = obs.Nt;
   // Each taxon's draw: its conditional probability, at the n left, which spreads over about
   // sqrt(Nt cum (1 - cum)) around its mean from replicate to replicate.
+  // The bounds each keeps for the n it meets take up to 64 KB a taxon: beyond the first thousand
+  // taxa (a sample of a million took tens of gigabytes) a taxon keeps one group of them, its
+  // draws the same and slower where its n wander.
+  constexpr int keeping = 1024;
   std::vector<RecurringBinomial> draw;
   draw.reserve(static_cast<std::size_t>(S));
   double cum = 0;
   for (int j = 1; j <= S; ++j) {
     const double p = x[static_cast<std::size_t>(j)] / N;
     const double spread = std::sqrt(static_cast<double>(Nt) * std::clamp(cum * (1 - cum), 0.0, 1.0));
-    draw.emplace_back(p / (1 - cum), spread);
+    draw.emplace_back(p / (1 - cum), j <= keeping ? spread : 0.0);
     cum += p;
   }
   const double lgNt = lngamma9(static_cast<double>(Nt) + 1.0);
