@@ -470,10 +470,13 @@ void BM_menus(benchmark::State& state)
         settle();
         if (r.select) r.select(*m, rows, cols);
         else m->selectrange(3, 4, rows + 2, std::min(cols, 10) + 3);
-        // The numbers it reads: 8 bytes a selected cell of the sheet.
+        // The numbers it reads: 8 bytes a selected cell of the sheet; the whole sheet's for the
+        // commands of the File and Edit menus, which work on the sheet (a sort moves every row).
         const SheetSelection sel = m->selection();
-        const double numbers = 8.0 * std::max(1, std::min(sel.bottom, rows + 2) - std::max(sel.top, 3) + 1) *
-                               std::max(1, std::min(sel.right, cols + 3) - std::max(sel.left, 4) + 1);
+        const bool wholesheet = path.startsWith(QLatin1String("File>")) || path.startsWith(QLatin1String("Edit>"));
+        const double numbers = wholesheet ? 8.0 * rows * cols
+                                          : 8.0 * std::max(1, std::min(sel.bottom, rows + 2) - std::max(sel.top, 3) + 1) *
+                                                std::max(1, std::min(sel.right, cols + 3) - std::max(sel.left, 4) + 1);
         dialogs->answer = r.answer;
         dialogs->said.clear();
         QElapsedTimer clock;

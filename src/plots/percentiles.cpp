@@ -1,13 +1,10 @@
 #include "plots/percentiles.h"
 
-#include "numerics/hotloops.h"
-
 #include "graphics/grbasics.h"
 #include "graphics/grseries.h"
 #include "numerics/sorting.h"
 
 #include <cmath>
-#include <vector>
 
 double plotpercentile(const TarrayD& x, int n, int p, bool interpolation)
 {
@@ -51,23 +48,16 @@ QString percentilescheck(const Tcolumns& columns)
 
 QList<TarrayD> percentilecurves(const Tcolumns& columns, bool interpolation)
 {
-  // The columns are sorted side by side: each curve is its column's own.
-  std::vector<TarrayD> curves(columns.columnlist.size());
-  const double rows = columns.columnlist.empty() ? 0 : static_cast<double>(columns.columnlist.front()->nall);
-  parallelfor(
-      static_cast<int>(curves.size()),
-      [&](int k) {
-        const TarrayD x = sortedpresent(*columns.columnlist[static_cast<std::size_t>(k)]);
-        const int n = static_cast<int>(x.size()) - 1;
-        TarrayD v(101, MISSING_VALUE);
-        // A text column has no values and so no curve.
-        if (n >= 1)
-          for (int p = 1; p <= 100; ++p) v[static_cast<std::size_t>(p)] = plotpercentile(x, n, p, interpolation);
-        curves[static_cast<std::size_t>(k)] = std::move(v);
-      },
-      30.0 * rows);
   QList<TarrayD> out;
-  for (TarrayD& v : curves) out << std::move(v);
+  for (const TcolumnP c : columns.columnlist) {
+    const TarrayD x = sortedpresent(*c);
+    const int n = static_cast<int>(x.size()) - 1;
+    TarrayD v(101, MISSING_VALUE);
+    // A text column has no values and so no curve.
+    if (n >= 1)
+      for (int p = 1; p <= 100; ++p) v[static_cast<std::size_t>(p)] = plotpercentile(x, n, p, interpolation);
+    out << v;
+  }
   return out;
 }
 
