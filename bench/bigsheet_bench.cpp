@@ -26,6 +26,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QComboBox>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -33,11 +36,13 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
 #include <string>
 
+#include "app/SheetFindDialogs.h"
 #include "app/mainForm.h"
 #include "app/menudispatch.h"
 #include "benchwindows.h"
@@ -320,6 +325,215 @@ void BM_bigsheet(benchmark::State& state)
 }
 // One run a process: the first run of each command is what the user meets.
 BENCHMARK(BM_bigsheet)->ArgName("wide")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Every action of every menu, read from the menus, on the two sheets of BM_bigsheet (1,000,000 x 10
+// and 100,000 x 200 numbers), each with the selection it needs (the numbers of up to ten columns,
+// all rows, unless its table entry says otherwise) and its answers. Each command runs twice on the
+// sheet as it was (first and second run) and a third time stopped with Cancel a tenth of a second
+// in (the progress window's for a sheet command, the window's for a window). A row a run: "hold",
+// the longest the user waited at one time; the run's length; the peak of resident memory over the
+// numbers it reads (8 bytes a selected cell); the Cancel row, the time from Cancel until nothing
+// runs. A command still busy after QARN_MENUS_LIMIT seconds (20) is stopped and says so. The
+// closing line names every command neither run nor listed with its reason, and fails the
+// benchmark if there is one; "Worst" lines give the ten highest holds and memory peaks.
+// QARN_BIGSHEET_MENUS (paths or their beginnings, comma-separated, e.g. "Edit>,Transform>Log")
+// runs those commands alone.
+struct MenuRecipe {
+  // The selection (rows, cols: the sheet's); none: the numbers of up to ten columns, all rows.
+  std::function<void(TmainForm&, int rows, int cols)> select;
+  const char* answer = nullptr;   // the input box's answer
+  // After the menu item: the dialog's own command (Find, Replace).
+  std::function<void(TmainForm&)> then;
+};
+
+const std::map<std::string, MenuRecipe>& menurecipes()
+{
+  const auto block = [](int top, int left, int bottom, int right) {
+    return [=](TmainForm& m, int rows, int cols) {
+      m.selectrange(top, left, std::min(bottom, rows + 2), std::min(right, cols + 3));
+    };
+  };
+  const auto all = [](TmainForm& m, int rows, int cols) { m.selectrange(3, 4, rows + 2, cols + 3); };
+  const auto column = [](int c) { return [c](TmainForm& m, int, int) { m.selectcolumns({c}); }; };
+  static const std::map<std::string, MenuRecipe> recipes = {
+      {"MenuItemCut", {all, nullptr, {}}},
+      {"MenuItemCopy", {all, nullptr, {}}},
+      {"MenuItemPaste", {block(3, 4, 3, 4), nullptr, {}}},
+      {"MenuItemInsertrows", {block(10, 4, 10, 4), "1000", {}}},
+      {"MenuItemInsertcols", {block(10, 5, 10, 5), "10", {}}},
+      {"MenuItemRemove", {column(5), nullptr, {}}},
+      {"MenuItemFill", {all, "1", {}}},
+      {"MenuItemFind", {block(3, 4, 3, 4), nullptr, [](TmainForm& m) {
+                          m.findstartcol = 4;
+                          m.findstartrow = 3;
+                          m.FindDialog1->findEdit->setEditText(QStringLiteral("not in the sheet"));
+                          m.FindDialog1Find();
+                        }}},
+      {"MenuItemReplace", {all, nullptr, [](TmainForm& m) {
+                             m.ReplaceDialog1->findEdit->setEditText(QStringLiteral("7"));
+                             m.ReplaceDialog1->replaceEdit->setEditText(QStringLiteral("seven"));
+                             m.ReplaceDialog1Replace();
+                           }}},
+      {"sortascMenuItem", {column(5), nullptr, {}}},
+      {"MenuItemSortdesc", {column(5), nullptr, {}}},
+      {"MenuItemRemovetrend", {block(3, 4, 2000000000, 5), nullptr, {}}},
+      // The windows of one series, or of x and y.
+      {"MenuItemRuns", {column(4), nullptr, {}}},
+      {"MenuItemSmooth", {column(4), nullptr, {}}},
+      {"MenuItemDeboor", {block(3, 4, 2000000000, 5), nullptr, {}}},
+      {"MenuItemPolynomial", {block(3, 4, 2000000000, 5), nullptr, {}}},
+  };
+  return recipes;
+}
+
+// The menu commands not run, each with its reason.
+const std::map<std::string, const char*>& menusnotrun()
+{
+  static const std::map<std::string, const char*> all = {
+      {"MenuOpen", "a file dialog: reading is BM_bigsheet's paste and the readers' benchmarks"},
+      {"MenuExit", "ends the program: the window task tests stop every window with it"},
+  };
+  return all;
+}
+
+void BM_menus(benchmark::State& state)
+{
+  const int rows = state.range(0) ? 100000 : 1000000, cols = state.range(0) ? 200 : 10;
+  const char* limitvar = std::getenv("QARN_MENUS_LIMIT");
+  const qint64 limit = 1000LL * (limitvar && std::atoi(limitvar) > 0 ? std::atoi(limitvar) : 20);
+  TmainForm* m = wholenumberwindow("bigsheet_bench", 10, 2);
+  QTemporaryDir dir;
+  auto owned = std::make_unique<SaveDialogs>(dir.filePath(QStringLiteral("big.dat")));
+  SaveDialogs* dialogs = owned.get();
+  installDialogs(std::move(owned));
+  m->resize(1200, 900);
+  m->show();
+  QApplication::processEvents();
+  // The sheet every command starts from: a copy shares its cells, so that putting it back is cheap.
+  SheetGrid sheet(rows + 3, cols + 4);
+  {
+    NumberCells cells;
+    char cell[32];
+    for (int c = 0; c < cols; ++c) sheet.setcell(2, 4 + c, "c" + std::to_string(c + 1));
+    for (int r = 0; r < rows; ++r) {
+      sheet.setcell(3 + r, 3, "r" + std::to_string(r + 1));
+      for (int c = 0; c < cols; ++c) {
+        const int n = cells.next(c, cell);
+        sheet.setcell(3 + r, 4 + c, std::string_view(cell, static_cast<std::size_t>(n)));
+      }
+    }
+  }
+  const char* onlyvar = std::getenv("QARN_BIGSHEET_MENUS");
+  const QStringList only = onlyvar ? QString::fromLatin1(onlyvar).split(QLatin1Char(','), Qt::SkipEmptyParts) : QStringList();
+  const auto busy = [m] {
+    if (m->opening()) return true;
+    for (QWidget* w : openforms())
+      if (auto* f = qobject_cast<AnalysisForm*>(w); f && f->busy()) return true;
+    return false;
+  };
+  const auto cancel = [m] {
+    // The progress window's button, as the user clicks it.
+    if (m->opening())
+      if (auto* p = m->findChild<QProgressDialog*>(QStringLiteral("openprogress")))
+        if (auto* b = p->findChild<QPushButton*>()) b->click();
+    for (QWidget* w : openforms())
+      if (auto* f = qobject_cast<AnalysisForm*>(w); f && f->busy()) f->canceltask();
+  };
+  for (auto _ : state) {
+    QStringList missing;
+    std::vector<std::pair<double, std::string>> holds, peaks;
+    for (const MenuEntry& e : menuentries()) {
+      const std::string field = e.field;
+      const QString path = QString::fromLatin1(e.path);
+      if (!only.isEmpty() && std::none_of(only.begin(), only.end(), [&](const QString& o) { return path.startsWith(o); })) continue;
+      if (const auto reason = menusnotrun().find(field); reason != menusnotrun().end()) {
+        std::fprintf(stderr, "%dx%d %s: not run, %s\n", rows, cols, e.path, reason->second);
+        continue;
+      }
+      if (!e.handler) {
+        missing << path + QStringLiteral(" (no command)");
+        continue;
+      }
+      const auto recipe = menurecipes().find(field);
+      const MenuRecipe plain{{}, nullptr, {}};
+      const MenuRecipe& r = recipe != menurecipes().end() ? recipe->second : plain;
+      QAction* action = m->findChild<QAction*>(QString::fromLatin1(e.field));
+      if (!action) {
+        missing << path + QStringLiteral(" (no action)");
+        continue;
+      }
+      QString said;
+      for (int again = 0; again < 3; ++again) {
+        closewindows(m);
+        m->sheet.setgrid(sheet);
+        m->dirtyflag = false;
+        settle();
+        if (r.select) r.select(*m, rows, cols);
+        else m->selectrange(3, 4, rows + 2, std::min(cols, 10) + 3);
+        // The numbers it reads: 8 bytes a selected cell of the sheet; the whole sheet's for the
+        // commands of the File and Edit menus, which work on the sheet (a sort moves every row).
+        const SheetSelection sel = m->selection();
+        const bool wholesheet = path.startsWith(QLatin1String("File>")) || path.startsWith(QLatin1String("Edit>"));
+        const double numbers = wholesheet ? 8.0 * rows * cols
+                                          : 8.0 * std::max(1, std::min(sel.bottom, rows + 2) - std::max(sel.top, 3) + 1) *
+                                                std::max(1, std::min(sel.right, cols + 3) - std::max(sel.left, 4) + 1);
+        dialogs->answer = r.answer;
+        dialogs->said.clear();
+        QElapsedTimer clock;
+        bool overdue = false;
+        qint64 cancelled = -1;
+        const bool stop = again == 2;
+        const Run run = timed([&] {
+          clock.start();
+          action->trigger();
+          if (r.then) r.then(*m);
+        }, [&] {
+          const bool running = busy();
+          if (running && stop && cancelled < 0 && clock.elapsed() >= 100) {
+            cancel();
+            cancelled = clock.elapsed();
+          } else if (running && clock.elapsed() > limit && !overdue) {
+            overdue = true;
+            cancel();
+          }
+          return running;
+        });
+        if (!dialogs->said.isEmpty()) said = dialogs->said.join(QStringLiteral("; ")).left(160);
+        const std::string name = std::string(e.path) + (stop ? " cancel" : again ? " run 2" : " run 1");
+        if (stop) {
+          if (cancelled < 0) std::fprintf(stderr, "%dx%d %s: done before Cancel (%.3f s)\n", rows, cols, name.c_str(), run.seconds);
+          else std::fprintf(stderr, "%dx%d %s: stopped %.3f s after Cancel, hold %.3f s\n", rows, cols, name.c_str(),
+                            run.seconds - cancelled / 1000.0, run.hold);
+          continue;
+        }
+        std::fprintf(stderr, "%dx%d %s: hold %.3f s, all %.3f s, peak +%.0f MB (%.2f x the numbers)%s%s%s\n", rows, cols, name.c_str(),
+                     run.hold, run.seconds, run.peak / 1e6, run.peak / numbers, run.passes ? ", graphs drawn on the UI thread" : "",
+                     overdue ? "; still busy at the limit, stopped" : "", said.isEmpty() ? "" : ("; said: " + said.toStdString()).c_str());
+        state.counters[field + (again ? "_2" : "_1") + "_hold"] = run.hold;
+        holds.emplace_back(run.hold, name);
+        peaks.emplace_back(run.peak / numbers, name);
+      }
+      dialogs->answer = nullptr;
+    }
+    for (auto* list : {&holds, &peaks}) {
+      std::sort(list->rbegin(), list->rend());
+      std::string worst;
+      for (std::size_t k = 0; k < list->size() && k < 10; ++k) {
+        char figure[48];
+        std::snprintf(figure, sizeof figure, " %.3f", (*list)[k].first);
+        worst += (k ? "; " : " ") + (*list)[k].second + figure;
+      }
+      std::fprintf(stderr, "%dx%d worst %s:%s\n", rows, cols, list == &holds ? "holds (s)" : "peaks (x the numbers)", worst.c_str());
+    }
+    std::fprintf(stderr, "%dx%d menu commands neither run nor listed: %s\n", rows, cols,
+                 missing.isEmpty() ? "none" : missing.join(QStringLiteral(", ")).toStdString().c_str());
+    if (!missing.isEmpty()) state.SkipWithError(("neither run nor listed: " + missing.join(QStringLiteral(", ")).toStdString()).c_str());
+  }
+  closewindows(m);
+  m->dirtyflag = false;
+  delete m;
+}
+BENCHMARK(BM_menus)->ArgName("wide")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The selections the windows of the Multivariate menu read: ten columns of the numbers above, after
 // one or two group columns where the window compares groups, as the window task table has them.

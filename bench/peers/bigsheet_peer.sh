@@ -6,7 +6,9 @@ here=$(dirname "$0")
 for round in $(seq 1 "$rounds"); do
   echo "round $round, load $(cut -d' ' -f1-3 /proc/loadavg)"
   for shape in 0 1; do
-    QT_QPA_PLATFORM=offscreen ./bench/bigsheet_bench --benchmark_filter="BM_bigsheet/wide:$shape/" 2>&1 | grep 'x[0-9]* '
+    # The menu commands R's rows compare with: both sorts, and Save and Save as (the own format).
+    QARN_BIGSHEET_MENUS="Edit>Rearrange>Sort,File>Save" QT_QPA_PLATFORM=offscreen \
+      ./bench/bigsheet_bench --benchmark_filter="BM_menus/wide:$shape/" 2>&1 | grep 'x[0-9]* '
   done
   Rscript "$here/bigsheet_peer.R"
 done

@@ -1183,7 +1183,7 @@ void TmainForm::sheetworkintask(const QString& label, std::function<SheetWork(Sh
   const long long blocks = static_cast<long long>(sheet.rowcount() / SheetGrid::blockrows + 1) * sheet.colcount();
   startsheettask(label, true, [this, before, blocks, work = std::move(work), then = std::move(then)](TaskContext& context) -> TaskRunner::Publisher {
     auto done = std::make_shared<SheetWork>(work(*before, context.keepgoing()));
-    if (context.cancelled() || (!done->grid && done->refusal.isEmpty())) return {};
+    if (context.cancelled() || (!done->grid && done->refusal.isEmpty() && done->warning.isEmpty())) return {};
     return [this, before, blocks, done, then]() mutable {
       // The progress window keeps the user from the sheet; a window writing into it meanwhile
       // (Procrustes) would be overwritten.
@@ -1553,8 +1553,26 @@ void TmainForm::MenuItemCopyClick()
 
 void TmainForm::MenuItemCutClick()
 {
-  const QString text = cutcells(workbook, selection());
-  if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+  const SheetSelection sel = selection();
+  std::vector<int> rows, cols;
+  clipboardarea(sheet, sel, rows, cols);
+  if (static_cast<long long>(rows.size()) * static_cast<long long>(cols.size()) <= largesheetwork) {
+    const QString text = cutcells(workbook, sel);
+    if (!text.isEmpty()) QGuiApplication::clipboard()->setText(text);
+    return;
+  }
+  // As Copy: the clipboard answers from the UTF-8 bytes, given to it once the cells are emptied.
+  auto bytes = std::make_shared<QByteArray>();
+  sheetworkintask(
+      QStringLiteral("Cutting ..."),
+      [rows = std::move(rows), cols = std::move(cols), bytes](SheetGrid grid, const SheetKeepgoing& keepgoing) {
+        return cutwork(std::move(grid), rows, cols, *bytes, keepgoing);
+      },
+      [bytes] {
+        auto* mime = new QMimeData;
+        mime->setData(QStringLiteral("text/plain"), *bytes);
+        QGuiApplication::clipboard()->setMimeData(mime);
+      });
 }
 
 void TmainForm::MenuItemPasteClick()
@@ -1581,13 +1599,13 @@ void TmainForm::MenuItemPasteClick()
 
 void TmainForm::MenuItemSelallClick() { selectallButtonClick(); }
 
-void TmainForm::MenuItemInsertrowsClick() { insertrowscommand(workbook, selection()); }
+void TmainForm::MenuItemInsertrowsClick() { insertrowscommand(workbook, selection(), sheetrunner()); }
 
-void TmainForm::MenuItemInsertcolsClick() { insertcolumnscommand(workbook, selection()); }
+void TmainForm::MenuItemInsertcolsClick() { insertcolumnscommand(workbook, selection(), sheetrunner()); }
 
-void TmainForm::MenuItemRemoveClick() { removecommand(workbook, selection()); }
+void TmainForm::MenuItemRemoveClick() { removecommand(workbook, selection(), sheetrunner()); }
 
-void TmainForm::MenuItemFillClick() { fillcommand(workbook, selection()); }
+void TmainForm::MenuItemFillClick() { fillcommand(workbook, selection(), sheetrunner()); }
 
 void TmainForm::sortascMenuItemClick() { sortrows(false); }
 
@@ -1622,6 +1640,23 @@ void TmainForm::MenuItemTransposeClick()
     sheet.requestscroll(1, 1);
     selectdata();
   });
+}
+
+SheetRunner TmainForm::sheetrunner()
+{
+  if (static_cast<long long>(sheet.rowcount()) * sheet.colcount() <= largesheetwork) return {};
+  return [this](const QString& label, SheetWorkFunction work) { sheetworkintask(label, std::move(work)); };
+}
+
+void TmainForm::transformcommand(const QString& label, SheetTransformWork work)
+{
+  const SheetSelection sel = selection();
+  const SheetRunner run = sheetrunner();
+  if (!run) {
+    commitwork(workbook, work(sheet.grid(), sel, {}));
+    return;
+  }
+  run(label, [work, sel](SheetGrid grid, const SheetKeepgoing& keepgoing) { return work(std::move(grid), sel, keepgoing); });
 }
 
 void TmainForm::MenuItemGroupcolMultiClick() { groupedcolumnstomultivar(workbook); }
@@ -1668,10 +1703,30 @@ void TmainForm::findcell(bool forward)
   const int firstcol = rowAttribCheck->isChecked() ? 1 : 4;
   const int firstrow = colAttribCheck->isChecked() ? 1 : 3;
   int col, row;
-  if (!findnext(sheet, text, FindDialog1->options(), forward, firstcol, firstrow, findstartcol, findstartrow, col, row))
+  if (!sheetrunner()) {
+    if (!findnext(sheet, text, FindDialog1->options(), forward, firstcol, firstrow, findstartcol, findstartrow, col, row))
+      return;
+    if (FindDialog1->closeiffound()) FindDialog1->close();
+    showfound(col, row);
     return;
-  if (FindDialog1->closeiffound()) FindDialog1->close();
-  showfound(col, row);
+  }
+  // On a large sheet the scan runs in a sheet task on a copy of the cells; the start moves on
+  // when it has found a cell.
+  startsheettask(QStringLiteral("Finding ..."), true,
+                 [this, grid = sheet.grid(), text, options = FindDialog1->options(), forward, firstcol, firstrow,
+                  startcol = findstartcol, startrow = findstartrow](TaskContext& context) mutable -> TaskRunner::Publisher {
+                   int col = 0, row = 0;
+                   const DataSheet cells(std::move(grid));
+                   if (!findnext(cells, text, options, forward, firstcol, firstrow, startcol, startrow, col, row, context.keepgoing()) ||
+                       context.cancelled())
+                     return {};
+                   return [this, startcol, startrow, col, row] {
+                     findstartcol = startcol;
+                     findstartrow = startrow;
+                     if (FindDialog1 && FindDialog1->closeiffound()) FindDialog1->close();
+                     showfound(col, row);
+                   };
+                 });
 }
 
 void TmainForm::showfound(int col, int row)
@@ -1700,7 +1755,20 @@ void TmainForm::ReplaceDialog1Replace()
   if (!text.isEmpty() && !findhistory.contains(text)) findhistory.prepend(text);
   const int firstcol = rowAttribCheck->isChecked() ? 1 : 4;
   const int firstrow = colAttribCheck->isChecked() ? 1 : 3;
-  if (replacecells(workbook, selection(), text, ReplaceDialog1->replacetext(), ReplaceDialog1->options(), firstcol,
-                   firstrow) > 0)
-    ReplaceDialog1->close();
+  if (!sheetrunner()) {
+    if (replacecells(workbook, selection(), text, ReplaceDialog1->replacetext(), ReplaceDialog1->options(), firstcol,
+                     firstrow) > 0)
+      ReplaceDialog1->close();
+    return;
+  }
+  auto count = std::make_shared<int>(0);
+  sheetworkintask(
+      QStringLiteral("Replacing ..."),
+      [sel = selection(), text, replacement = ReplaceDialog1->replacetext(), options = ReplaceDialog1->options(), firstcol,
+       firstrow, count](SheetGrid grid, const SheetKeepgoing& keepgoing) {
+        return replacework(std::move(grid), sel, text, replacement, options, firstcol, firstrow, *count, keepgoing);
+      },
+      [this, count] {
+        if (*count > 0 && ReplaceDialog1) ReplaceDialog1->close();
+      });
 }

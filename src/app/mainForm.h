@@ -9,6 +9,7 @@
 #include "fileformats/savefile.h"
 #include "widgets/sheethost.h"
 #include "workbench/sheetcommands.h"
+#include "workbench/sheettransforms.h"
 #include "workbench/taskrunner.h"
 #include "workbench/workbook.h"
 
@@ -86,6 +87,11 @@ public:
   // in a task behind the same progress window, whose Cancel leaves the sheet, its history and the
   // clipboard as they were.
   static inline long long largesheetwork = 200'000;
+  // A command of the Transform menu that rewrites the selected numbers where they stand: on a large
+  // sheet in a sheet task as above, else at once.
+  void transformcommand(const QString& label, SheetTransformWork work);
+  // The runner of a sheet command's long part: the sheet task on a large sheet, else none (at once).
+  SheetRunner sheetrunner();
   // Writes the own data file: 0 when written, 1 after a message.
   int writeQarn(const QString& filename);
   // The foreign writers of "Save as ...", each 0 when written, 1 after a message.

@@ -17,14 +17,24 @@ namespace {
 
 int countof(const TarrayD& v) { return highindex(v); }
 
-// Q1 and Q3 of the two rules: order statistics of a sorted copy.
+// Q1 and Q3 of the two rules: order statistics of a copy, put in place by selection rather than
+// by sorting the whole copy (a million values took a good part of a second). With a NaN, which
+// orders with nothing, the copy is sorted as the sort places it.
 void rulequartiles(const TarrayD& v, double& q1, double& q3)
 {
   const int n = countof(v);
   TarrayD w = v;
-  sortvector(n, w);
-  q1 = w[static_cast<std::size_t>(std::clamp(static_cast<int>(std::trunc(n / 4.0 + 1)), 1, n))];
-  q3 = w[static_cast<std::size_t>(std::clamp(static_cast<int>(std::trunc(3.0 * n / 4.0 + 1)), 1, n))];
+  const int k1 = std::clamp(static_cast<int>(std::trunc(n / 4.0 + 1)), 1, n);
+  const int k3 = std::clamp(static_cast<int>(std::trunc(3.0 * n / 4.0 + 1)), 1, n);
+  if (std::any_of(w.begin() + 1, w.begin() + 1 + n, [](double x) { return std::isnan(x); })) {
+    sortvector(n, w);
+  } else {
+    const auto first = w.begin() + 1;
+    std::nth_element(first, first + (k3 - 1), first + n);
+    std::nth_element(first, first + (k1 - 1), first + (k3 - 1));
+  }
+  q1 = w[static_cast<std::size_t>(k1)];
+  q3 = w[static_cast<std::size_t>(k3)];
 }
 
 // A rectangle between two corners, stored low corner first, so that every drawer sees it whole

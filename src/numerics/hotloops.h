@@ -2,6 +2,7 @@
 // Helpers for the hot loops of the library: threads for independent pieces of a loop, and
 // copies of a kernel for wider vector units chosen when the program starts.
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -24,6 +25,18 @@ void setworkerthreads(int count);
 // milliseconds without a core; a loop with less work than this runs on its caller alone, and a
 // longer one goes out in tasks at least this large.
 inline constexpr double parallelminimumwork = 250000;
+
+// The most work between two looks of a long loop at whether to stop: some ten milliseconds on one
+// core, so that Cancel and Exit are answered within a second even on a machine many times busier
+// than it has cores. Loops look by the work done, not by a count of their indices, whose work
+// grows with the data.
+inline constexpr double checkwork = 1e7;
+// How many indices of `work` each a loop may run between two such looks (at least one).
+inline int checkstride(double work)
+{
+  const double n = work > 0 ? checkwork / work : 2e9;
+  return n >= 2e9 ? 2000000000 : std::max(1, static_cast<int>(n));
+}
 
 // Runs body(t) for t = 0 .. count - 1 on the calling thread and up to workerthreads() - 1 threads
 // of one pool started once for the whole run. The indices go out in tasks of consecutive indices

@@ -38,7 +38,11 @@ TarrayD sortedpresent(const Tcolumn& c)
 QString percentilescheck(const Tcolumns& columns)
 {
   if (columns.numcolumns == 0 || columns.columnlist.empty()) return QStringLiteral("No data selected");
-  if (sortedpresent(*columns.columnlist[0]).size() < 3) return QStringLiteral("More than one value must be given");
+  // Counted, not sorted: the curves sort the values later.
+  const Tcolumn& c = *columns.columnlist[0];
+  int present = 0;
+  for (std::size_t i = 1; i < c.vec.size() && static_cast<int>(i) <= c.nall && present < 2; ++i) present += c.vec[i] != MISSING_VALUE;
+  if (present < 2) return QStringLiteral("More than one value must be given");
   return QString();
 }
 

@@ -166,7 +166,9 @@ ColumnRead readcells(const DataSheet& sheet, int c, int from, int to, At&& at, c
   std::string normalized;
   bool stopped = false;
   sheet.grid().eachcell(c, from, to, [&](int r, std::string_view text) {
-    if (stopped || (r % 16384 == 0 && (stopped = stopasked(task)))) return;
+    // Asked at the first row too: the readers of slices of a thousand rows would otherwise seldom
+    // meet a multiple of 16384 and read on after a stop.
+    if (stopped || ((r == from || r % 16384 == 0) && (stopped = stopasked(task)))) return;
     if (out.badrow >= 0 && out.known > 0) return;
     double& v = at(r);
     if (cellnumber(text, v, normalized)) {

@@ -1,5 +1,7 @@
 #include "workbench/sheetcommands.h"
 
+#include "numerics/hotloops.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
@@ -25,9 +27,6 @@ std::string prefixed(char letter, std::string text)
   text.insert(text.begin(), letter);
   return text;
 }
-
-// Every command that changes the sheet ends here: its new grid in place, recorded.
-void changed(Workbook& book, SheetGrid&& g) { book.undostore.commit(std::move(g), false); }
 
 // A count from an input box: nothing when cancelled or empty, else strictly converted.
 bool askcount(const QString& caption, const QString& prompt, int& count)
@@ -78,6 +77,54 @@ QString copycells(const DataSheet& sheet, const SheetSelection& sel)
   return sheettext(sheet, rows, cols);
 }
 
+namespace {
+
+// Writes `text` into rows top..bottom of the listed columns a block of rows at a time (the rows
+// beyond the grid left out). False, part written, once `keepgoing` (hearing from + part * the
+// share written) answers false.
+bool writerows(SheetGrid& g, const std::vector<int>& cols, int top, int bottom, std::string_view text,
+               const SheetKeepgoing& keepgoing, double from, double part)
+{
+  constexpr int B = SheetGrid::blockrows;
+  bottom = std::min(bottom, g.rowcount() - 1);
+  if (top > bottom || cols.empty()) return true;
+  const int first = top / B, last = bottom / B;
+  const double blocks = static_cast<double>(last - first + 1) * static_cast<double>(cols.size());
+  // A block costs a few steps a row.
+  const int every = checkstride(10.0 * B);
+  std::vector<std::string_view> texts(B);
+  long long done = 0;
+  for (const int c : cols) {
+    if (c < 0 || c >= g.colcount()) continue;
+    for (int blk = first; blk <= last; ++blk, ++done) {
+      if (keepgoing && done % every == 0 && !keepgoing(from + part * static_cast<double>(done) / blocks)) return false;
+      for (int k = 0; k < B; ++k) {
+        const int r = blk * B + k;
+        texts[static_cast<std::size_t>(k)] = r >= top && r <= bottom ? text : g.cell(r, c);
+      }
+      g.setblock(c, blk, texts.data());
+    }
+  }
+  return true;
+}
+
+} // namespace
+
+SheetWork cutwork(SheetGrid grid, const std::vector<int>& rows, const std::vector<int>& cols, QByteArray& bytes,
+                  const SheetKeepgoing& keepgoing)
+{
+  SheetWork work;
+  if (rows.empty()) return work;
+  // Copying is the larger part of the work.
+  bytes = copiedbytes(grid, rows, cols,
+                      keepgoing ? SheetKeepgoing([&keepgoing](double done) { return keepgoing(0.7 * done); }) : SheetKeepgoing());
+  if (keepgoing && !keepgoing(0.7)) return work;
+  // The clipboard area's rows are one run.
+  if (!writerows(grid, cols, rows.front(), rows.back(), {}, keepgoing, 0.7, 0.3)) return work;
+  work.grid = std::move(grid);
+  return work;
+}
+
 QString cutcells(Workbook& book, const SheetSelection& sel)
 {
   std::vector<int> rows, cols;
@@ -85,10 +132,8 @@ QString cutcells(Workbook& book, const SheetSelection& sel)
   const QString text = sheettext(book.sheet, rows, cols);
   if (rows.empty()) return text;
   // Cutting loses data like any other change, so it can be undone.
-  SheetGrid g = book.sheet.grid();
-  for (int c : cols)
-    for (int r : rows) g.setcell(r, c, {});
-  changed(book, std::move(g));
+  QByteArray bytes;
+  commitwork(book, cutwork(book.sheet.grid(), rows, cols, bytes));
   return text;
 }
 
@@ -135,16 +180,19 @@ SheetWork pastework(SheetGrid grid, int r, int c, const QString& text, const She
   return work;
 }
 
+// Every command that changes the sheet ends here: its new grid in place, recorded.
 void commitwork(Workbook& book, SheetWork&& work)
 {
   if (!work.refusal.isEmpty()) {
     dialogs().error(work.refusal);
     return;
   }
-  if (!work.grid) return;
-  changed(book, std::move(*work.grid));
-  work.grid.reset();
-  if (!work.notice.isEmpty()) dialogs().information(work.notice);
+  if (work.grid) {
+    book.undostore.commit(std::move(*work.grid), work.bound);
+    work.grid.reset();
+    if (!work.notice.isEmpty()) dialogs().information(work.notice);
+  }
+  if (!work.warning.isEmpty()) dialogs().warning(work.warning);
 }
 
 QByteArray copiedbytes(const SheetGrid& grid, const std::vector<int>& rows, const std::vector<int>& cols,
@@ -158,13 +206,16 @@ QByteArray copiedbytes(const SheetGrid& grid, const std::vector<int>& rows, cons
 
 // Inserting and removing ---------------------------------------------------------------------
 
-void insertsheetrows(Workbook& book, int at, int count)
+void insertsheetrows(Workbook& book, int at, int count) { commitwork(book, insertrowswork(book.sheet.grid(), at, count)); }
+
+void insertsheetcolumns(Workbook& book, int at, int count) { commitwork(book, insertcolumnswork(book.sheet.grid(), at, count)); }
+
+SheetWork insertrowswork(SheetGrid g, int at, int count)
 {
-  DataSheet& sheet = book.sheet;
-  if (count <= 0) return;
-  at = std::clamp(at, 3, std::max(sheet.rowcount(), 3));
-  if (!sheetcanhold(static_cast<long long>(sheet.rowcount()) + count, sheet.colcount())) return;
-  SheetGrid g = sheet.grid();
+  SheetWork work;
+  if (count <= 0) return work;
+  at = std::clamp(at, 3, std::max(g.rowcount(), 3));
+  if (!sheetcanhold(static_cast<long long>(g.rowcount()) + count, g.colcount())) return work;
   if (g.rowcount() < at) g.resize(at, g.colcount());
   // New rows look like the row above the insertion point, or get the defaults at the top.
   const std::string colour = at == 3 ? std::string("Black") : std::string(g.cell(at - 1, 1));
@@ -175,26 +226,35 @@ void insertsheetrows(Workbook& book, int at, int count)
     g.setcell(r, 2, symbol);
     g.setcell(r, 3, prefixed('r', std::to_string(r - 2)));
   }
-  changed(book, std::move(g));
+  work.grid = std::move(g);
+  return work;
 }
 
-void insertsheetcolumns(Workbook& book, int at, int count)
+SheetWork insertcolumnswork(SheetGrid g, int at, int count)
 {
-  DataSheet& sheet = book.sheet;
-  if (count <= 0) return;
-  at = std::clamp(at, 4, std::max(sheet.colcount(), 4));
-  if (!sheetcanhold(sheet.rowcount(), static_cast<long long>(sheet.colcount()) + count)) return;
-  SheetGrid g = sheet.grid();
+  SheetWork work;
+  if (count <= 0) return work;
+  at = std::clamp(at, 4, std::max(g.colcount(), 4));
+  if (!sheetcanhold(g.rowcount(), static_cast<long long>(g.colcount()) + count)) return work;
   if (g.colcount() < at) g.resize(g.rowcount(), at);
   g.insertcolumns(at, count);
   for (int c = at; c < at + count; ++c) {
     g.setcell(1, c, "-");
     g.setcell(2, c, prefixed('c', std::to_string(c - 3)));
   }
-  changed(book, std::move(g));
+  work.grid = std::move(g);
+  return work;
 }
 
-void insertrowscommand(Workbook& book, const SheetSelection& sel)
+namespace {
+void runwork(Workbook& book, const SheetRunner& run, const QString& label, SheetWorkFunction work)
+{
+  if (run) run(label, std::move(work));
+  else commitwork(book, work(book.sheet.grid(), {}));
+}
+} // namespace
+
+void insertrowscommand(Workbook& book, const SheetSelection& sel, const SheetRunner& run)
 {
   int count = 0;
   if (!askcount(QStringLiteral("Insert more rows"), QStringLiteral("Number of rows:"), count)) return;
@@ -202,10 +262,12 @@ void insertrowscommand(Workbook& book, const SheetSelection& sel)
     dialogs().error(QStringLiteral("The number of rows cannot be negative"));
     return;
   }
-  insertsheetrows(book, std::max(sel.top, 3), count);
+  runwork(book, run, QStringLiteral("Inserting rows ..."), [at = std::max(sel.top, 3), count](SheetGrid g, const SheetKeepgoing&) {
+    return insertrowswork(std::move(g), at, count);
+  });
 }
 
-void insertcolumnscommand(Workbook& book, const SheetSelection& sel)
+void insertcolumnscommand(Workbook& book, const SheetSelection& sel, const SheetRunner& run)
 {
   int count = 0;
   if (!askcount(QStringLiteral("Insert more columns"), QStringLiteral("Number of columns:"), count)) return;
@@ -213,46 +275,60 @@ void insertcolumnscommand(Workbook& book, const SheetSelection& sel)
     dialogs().error(QStringLiteral("The number of columns cannot be negative"));
     return;
   }
-  insertsheetcolumns(book, std::max(sel.left, 4), count);
+  runwork(book, run, QStringLiteral("Inserting columns ..."), [at = std::max(sel.left, 4), count](SheetGrid g, const SheetKeepgoing&) {
+    return insertcolumnswork(std::move(g), at, count);
+  });
 }
 
-void removecommand(Workbook& book, const SheetSelection& sel)
+void removecommand(Workbook& book, const SheetSelection& sel, const SheetRunner& run)
 {
-  DataSheet& sheet = book.sheet;
-  SheetGrid g = sheet.grid();
+  runwork(book, run, QStringLiteral("Removing ..."), [sel](SheetGrid g, const SheetKeepgoing&) { return removework(std::move(g), sel); });
+}
+
+SheetWork removework(SheetGrid g, const SheetSelection& sel)
+{
+  SheetWork work;
   if (sel.mode == SelectionMode::DisjunctRows && sel.top >= 3) {
     std::vector<int> rows;
-    for (int r = sel.top; r <= std::min(sel.bottom, sheet.rowcount() - 1); ++r)
+    for (int r = sel.top; r <= std::min(sel.bottom, g.rowcount() - 1); ++r)
       if (sel.rowpicked(r)) rows.push_back(r);
     g.removerows(rows);
   } else if (sel.mode == SelectionMode::DisjunctColumns && sel.left >= 4) {
     std::vector<int> cols;
-    for (int c = sel.left; c <= std::min(sel.right, sheet.colcount() - 1); ++c)
+    for (int c = sel.left; c <= std::min(sel.right, g.colcount() - 1); ++c)
       if (sel.columnset(c)) cols.push_back(c);
     g.removecolumns(cols);
   }
-  changed(book, std::move(g));
+  work.grid = std::move(g);
+  return work;
 }
 
 void fillcells(Workbook& book, const SheetSelection& sel, const QString& value)
 {
-  DataSheet& sheet = book.sheet;
-  const QByteArray v = value.toUtf8();
-  const std::string_view text(v.constData(), static_cast<std::size_t>(v.size()));
-  SheetGrid g = sheet.grid();
-  // Data cells only: the names, types and attributes of a picked row or column keep theirs.
-  for (int c = 4; c < g.colcount(); ++c) {
-    if (!sel.hascolumn(c)) continue;
-    for (int r = std::max(sel.top, 3); r <= std::min(sel.bottom, g.rowcount() - 1); ++r) g.setcell(r, c, text);
-  }
-  changed(book, std::move(g));
+  commitwork(book, fillwork(book.sheet.grid(), sel, value));
 }
 
-void fillcommand(Workbook& book, const SheetSelection& sel)
+SheetWork fillwork(SheetGrid g, const SheetSelection& sel, const QString& value, const SheetKeepgoing& keepgoing)
+{
+  SheetWork work;
+  const QByteArray v = value.toUtf8();
+  const std::string_view text(v.constData(), static_cast<std::size_t>(v.size()));
+  // Data cells only: the names, types and attributes of a picked row or column keep theirs.
+  std::vector<int> cols;
+  for (int c = 4; c < g.colcount(); ++c)
+    if (sel.hascolumn(c)) cols.push_back(c);
+  if (!writerows(g, cols, std::max(sel.top, 3), sel.bottom, text, keepgoing, 0, 1)) return work;
+  work.grid = std::move(g);
+  return work;
+}
+
+void fillcommand(Workbook& book, const SheetSelection& sel, const SheetRunner& run)
 {
   const std::optional<QString> answer = dialogs().input(QStringLiteral("Fill selected area"), QStringLiteral("Value:"), {});
   if (!answer || answer->isEmpty()) return;
-  fillcells(book, sel, *answer);
+  runwork(book, run, QStringLiteral("Filling ..."), [sel, value = *answer](SheetGrid g, const SheetKeepgoing& keepgoing) {
+    return fillwork(std::move(g), sel, value, keepgoing);
+  });
 }
 
 // Sorting --------------------------------------------------------------------------------------
@@ -399,7 +475,7 @@ void stepcell(const DataSheet& sheet, bool forward, int firstcol, int firstrow, 
 }
 
 bool findnext(const DataSheet& sheet, const QString& findtext, const FindOptions& options, bool forward, int firstcol,
-              int firstrow, int& startcol, int& startrow, int& foundcol, int& foundrow)
+              int firstrow, int& startcol, int& startrow, int& foundcol, int& foundrow, const SheetKeepgoing& keepgoing)
 {
   const int lastrow = sheet.rowcount() - 1;
   const int lastcol = sheet.colcount() - 1;
@@ -414,7 +490,11 @@ bool findnext(const DataSheet& sheet, const QString& findtext, const FindOptions
     row = firstrow;
   }
   const int c0 = col, r0 = row;
+  // A cell costs some hundred steps (its text made and compared).
+  const long long every = checkstride(100), cells = static_cast<long long>(lastrow - firstrow + 1) * (lastcol - firstcol + 1);
+  long long seen = 0;
   do {
+    if (keepgoing && ++seen % every == 0 && !keepgoing(static_cast<double>(seen) / static_cast<double>(cells))) return false;
     if (cellmatches(sheet.cell(row, col), findtext, options)) {
       foundcol = col;
       foundrow = row;
@@ -432,24 +512,40 @@ bool findnext(const DataSheet& sheet, const QString& findtext, const FindOptions
 int replacecells(Workbook& book, const SheetSelection& sel, const QString& findtext, const QString& replacement,
                  const FindOptions& options, int firstcol, int firstrow)
 {
-  DataSheet& sheet = book.sheet;
+  int count = 0;
+  commitwork(book, replacework(book.sheet.grid(), sel, findtext, replacement, options, firstcol, firstrow, count));
+  return count;
+}
+
+SheetWork replacework(SheetGrid g, const SheetSelection& sel, const QString& findtext, const QString& replacement,
+                      const FindOptions& options, int firstcol, int firstrow, int& count, const SheetKeepgoing& keepgoing)
+{
+  SheetWork work;
+  count = 0;
   const bool empties = findtext.compare(QLatin1String("EMPTY"), Qt::CaseInsensitive) == 0;
   const QByteArray u = replacement.toUtf8();
   const std::string_view utext(u.constData(), static_cast<std::size_t>(u.size()));
   const Qt::CaseSensitivity cs = options.casesensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-  SheetGrid g = sheet.grid();
-  int count = 0;
   // An empty find text would match every cell and overwrite the whole selection.
   if (findtext.isEmpty()) {
-    dialogs().error(QStringLiteral("Not found"));
-    return 0;
+    work.refusal = QStringLiteral("Not found");
+    return work;
   }
   // "EMPTY" reaches every selected cell, attributes included; other texts the visible cells.
   const int top = empties ? 0 : firstrow;
   const int left = empties ? 0 : firstcol;
+  // A cell costs some hundred steps (its text made and compared).
+  const int every = checkstride(100);
+  const int rowfrom = std::max({top, sel.top, 0}), rowto = std::min(sel.bottom, g.rowcount() - 1);
+  const double cells = std::max(1.0, static_cast<double>(rowto - rowfrom + 1) * (g.colcount() - std::max(left, 0)));
+  long long seen = 0;
   for (int c = std::max(left, 0); c < g.colcount(); ++c) {
     if (!sel.hascolumn(c)) continue;
-    for (int r = std::max({top, sel.top, 0}); r <= std::min(sel.bottom, g.rowcount() - 1); ++r) {
+    for (int r = rowfrom; r <= rowto; ++r) {
+      if (keepgoing && ++seen % every == 0 && !keepgoing(static_cast<double>(seen) / cells)) {
+        count = 0;
+        return work;
+      }
       bool hit;
       if (empties) {
         hit = g.cellempty(r, c);
@@ -465,9 +561,10 @@ int replacecells(Workbook& book, const SheetSelection& sel, const QString& findt
     }
   }
   if (count == 0) {
-    dialogs().error(QStringLiteral("Not found"));
-    return 0;
+    work.refusal = QStringLiteral("Not found");
+    return work;
   }
-  book.undostore.commit(std::move(g), true);
-  return count;
+  work.grid = std::move(g);
+  work.bound = true;
+  return work;
 }

@@ -41,6 +41,8 @@ struct SheetWork {
   std::optional<SheetGrid> grid;   // the sheet after the command; none when stopped or refused
   QString refusal;                 // the one message of a refusal
   QString notice;                  // what the user is told after the change
+  QString warning;                 // a warning told after the command, changed or not
+  bool bound = false;              // the undo state records the used extent (UndoStore::commit)
 };
 SheetWork pastework(SheetGrid grid, int r, int c, const QString& text, const SheetKeepgoing& keepgoing = {});
 SheetWork sortwork(SheetGrid grid, int keycol, bool descending, const SheetKeepgoing& keepgoing = {});
@@ -55,18 +57,33 @@ QByteArray copiedbytes(const SheetGrid& grid, const std::vector<int>& rows, cons
 // that large" and false.
 bool sheetcanhold(long long rows, long long cols);
 
+// How a command's long part runs once its questions are answered: at once on the sheet (no
+// runner), or handed to a runner (the main window's sheet task on a large sheet) with the label
+// of its progress window.
+using SheetWorkFunction = std::function<SheetWork(SheetGrid, const SheetKeepgoing&)>;
+using SheetRunner = std::function<void(const QString& label, SheetWorkFunction work)>;
+
 // "Insert more rows ..." and "Insert more columns ...": ask for the count, then insert before the
 // selection's first row (at least the first data row) or column.
-void insertrowscommand(Workbook& book, const SheetSelection& sel);
-void insertcolumnscommand(Workbook& book, const SheetSelection& sel);
+void insertrowscommand(Workbook& book, const SheetSelection& sel, const SheetRunner& run = {});
+void insertcolumnscommand(Workbook& book, const SheetSelection& sel, const SheetRunner& run = {});
 // The insertions themselves; count >= 0 and a data row or column `at`.
 void insertsheetrows(Workbook& book, int at, int count);
 void insertsheetcolumns(Workbook& book, int at, int count);
 // "Remove": the picked data rows (disjunct-row mode) or data columns (disjunct-column mode).
-void removecommand(Workbook& book, const SheetSelection& sel);
+void removecommand(Workbook& book, const SheetSelection& sel, const SheetRunner& run = {});
 // "Fill ...": asks for a value and writes it into the selected data cells.
-void fillcommand(Workbook& book, const SheetSelection& sel);
+void fillcommand(Workbook& book, const SheetSelection& sel, const SheetRunner& run = {});
 void fillcells(Workbook& book, const SheetSelection& sel, const QString& value);
+
+// The long parts of Cut, Fill, Insert, Remove and Replace as a task does them (see SheetWork), on
+// a copy of the sheet's grid. cutwork also gives the clipboard bytes of the cells it empties.
+SheetWork cutwork(SheetGrid grid, const std::vector<int>& rows, const std::vector<int>& cols, QByteArray& bytes,
+                  const SheetKeepgoing& keepgoing = {});
+SheetWork fillwork(SheetGrid grid, const SheetSelection& sel, const QString& value, const SheetKeepgoing& keepgoing = {});
+SheetWork insertrowswork(SheetGrid grid, int at, int count);
+SheetWork insertcolumnswork(SheetGrid grid, int at, int count);
+SheetWork removework(SheetGrid grid, const SheetSelection& sel);
 
 // The sheet's comparison of two non-empty cell texts (-1, 0, 1): numbers (read as the readers
 // read them) before texts; numbers by value, texts code point by code point, letter case
@@ -93,14 +110,18 @@ void stepcell(const DataSheet& sheet, bool forward, int firstcol, int firstrow, 
 // Searches from (startcol, startrow) on, that cell included. On a match: the found cell, and the
 // start moves to the cell after it (before it, backwards). Without one: "Not found", false, and
 // the start stays.
+// Stopped by `keepgoing` (which hears the share of the sheet scanned): false without a message.
 bool findnext(const DataSheet& sheet, const QString& findtext, const FindOptions& options, bool forward, int firstcol,
-              int firstrow, int& startcol, int& startrow, int& foundcol, int& foundrow);
+              int firstrow, int& startcol, int& startrow, int& foundcol, int& foundrow, const SheetKeepgoing& keepgoing = {});
 // "Replace": "EMPTY" fills the empty cells of the selection; any other text replaces every
 // selected cell (from firstcol and firstrow on) that holds it (or, whole word, equals it) by the
 // replacement as its whole text. Returns the number of cells written; "Not found" when none
 // (an empty find text finds nothing).
 int replacecells(Workbook& book, const SheetSelection& sel, const QString& findtext, const QString& replacement,
                  const FindOptions& options, int firstcol, int firstrow);
+// The same on a copy of the grid; `count` the cells written.
+SheetWork replacework(SheetGrid grid, const SheetSelection& sel, const QString& findtext, const QString& replacement,
+                      const FindOptions& options, int firstcol, int firstrow, int& count, const SheetKeepgoing& keepgoing = {});
 
 // Reads a count typed into an input box strictly: a non-integer shows "'text' is not a valid
 // integer value" and gives false.

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "workbench/dialogs.h"
 #include "workbench/readers.h"
 #include "workbench/selection.h"
+#include "workbench/sheetcommands.h"
 #include "workbench/sheetresults.h"
 #include "workbench/workbook.h"
 
@@ -26,10 +28,21 @@ namespace {
 class Writer {
 public:
   // The results take the places of their values in the matrix, which the commands read before
-  // they write a cell.
-  Writer(Workbook& book, Tmyarray& a)
-      : results(book), a(a), state(static_cast<std::size_t>(a.numrows) * static_cast<std::size_t>(a.numcolumns), untouched)
+  // they write a cell. They go into `grid`, a copy of the sheet's cells. The computing takes the
+  // first half of the progress that `keepgoing` hears, the writing the second.
+  Writer(SheetGrid grid, Tmyarray& a, const SheetKeepgoing& keepgoing)
+      : results(std::move(grid)), a(a), state(static_cast<std::size_t>(a.numrows) * static_cast<std::size_t>(a.numcolumns), untouched),
+        keepgoing(keepgoing), every(checkstride(20.0 * a.numcolumns))
   {
+  }
+
+  // Asked before matrix row i is computed (a row costs some tens of steps a cell): false once the
+  // command is to stop.
+  bool going(int i)
+  {
+    if (stopped) return false;
+    if (keepgoing && i % every == 0 && !keepgoing(0.5 * i / std::max(a.numrows, 1))) stopped = true;
+    return !stopped;
   }
 
   // Matrix cell (i, j) in the general format with the program's decimal separator. A result
@@ -42,11 +55,22 @@ public:
   }
   void putmissing(int i, int j) { state[at(i, j)] = missing; }
 
-  // One update of the sheet, then the dirty flag and one undo state of the used area; false, after
-  // its one message and with the sheet as it was, when a result lies beyond the range of numbers.
-  bool commit()
+  // The grid of the command's results into `work`, to take the sheet's place as one change; none,
+  // after its one message, when a result lies beyond the range of numbers, and none without a
+  // message when the command was stopped.
+  bool finish(SheetWork& work)
   {
-    if (!results.allfinite()) return results.commit();
+    if (!write() || !results.finish()) return false;
+    work.grid = std::move(results.grid());
+    work.bound = true;
+    return true;
+  }
+
+private:
+  bool write()
+  {
+    if (stopped) return false;
+    if (!results.allfinite()) return true;
     SheetGrid& g = results.grid();
     if (!a.sheetrows.empty()) {
       // Rows picked apart go back to their own rows one by one: the bands below assume no gaps.
@@ -61,24 +85,30 @@ public:
           else if (s == missing)
             g.setcell(r, c, "?");
         }
-      return results.commit();
+      return true;
     }
     constexpr int B = SheetGrid::blockrows;
     const int last = std::min(a.firstrow + a.numrows - 1, g.rowcount() - 1);
+    const int firstblock = a.firstrow / B, blocks = last / B + 1 - firstblock;
     // Bands of rows are independent (each writes only its own blocks), so large selections are
     // formatted on several threads; a number's text costs about 150 steps of work.
     g.unshare();
+    std::atomic<int> written{0};
+    std::atomic<bool> stop{false};
     parallelranges(
-        a.firstrow / B, last / B + 1,
+        firstblock, last / B + 1,
         [&](int from, int to) {
           Band band(a.numcolumns);
-          for (int blk = from; blk < to; ++blk) writeband(g, blk, last, band);
+          for (int blk = from; blk < to && !stop.load(std::memory_order_relaxed); ++blk) {
+            writeband(g, blk, last, band);
+            const int done = written.fetch_add(1) + 1;
+            if (keepgoing && !keepgoing(0.5 + 0.5 * done / std::max(blocks, 1))) stop = true;
+          }
         },
         150.0 * B * a.numcolumns);
-    return results.commit();
+    return !stop.load();
   }
 
-private:
   static constexpr char untouched = 0, number = 1, missing = 2;
   // The texts of one band of B rows for every column, made row by row: the matrix holds each row
   // in its own allocation, so walking it down a column would miss the cache at every cell.
@@ -132,6 +162,9 @@ private:
   SheetResults results;
   Tmyarray& a;
   std::vector<char> state;
+  const SheetKeepgoing& keepgoing;
+  const int every;
+  bool stopped = false;
 };
 
 
@@ -152,31 +185,34 @@ std::vector<TarrayD> columnsof(const Tmyarray& a)
 
 } // namespace
 
-void logtransform(Workbook& book, const SheetSelection& sel)
+SheetWork logtransformwork(SheetGrid grid, const SheetSelection& sel, const SheetKeepgoing& keepgoing)
 {
+  SheetWork work;
   SelectedArray a;
-  if (!a.read(book.sheet, sel)) return;
+  if (!a.read(DataSheet(grid), sel)) return work;
   // Every value is checked before the first is written, so a refusal leaves the sheet as it was.
   for (int i = 1; i <= a->numrows; ++i)
     for (int j = 1; j <= a->numcolumns; ++j) {
       const double x = a->arr[i][j];
       if (!ismissing(x) && !(x > 0)) {
         dialogs().error(QStringLiteral("Can not log-transform zero or negative values"));
-        return;
+        return work;
       }
     }
-  Writer w(book, *a);
-  for (int i = 1; i <= a->numrows; ++i)
+  Writer w(std::move(grid), *a, keepgoing);
+  for (int i = 1; i <= a->numrows && w.going(i); ++i)
     for (int j = 1; j <= a->numcolumns; ++j)
       if (!ismissing(a->arr[i][j])) w.put(i, j, std::log10(a->arr[i][j]));
-  w.commit();
+  w.finish(work);
+  return work;
 }
 
-void subtractmean(Workbook& book, const SheetSelection& sel)
+SheetWork subtractmeanwork(SheetGrid grid, const SheetSelection& sel, const SheetKeepgoing& keepgoing)
 {
+  SheetWork work;
   SelectedArray a;
-  if (!a.read(book.sheet, sel)) return;
-  Writer w(book, *a);
+  if (!a.read(DataSheet(grid), sel)) return work;
+  Writer w(std::move(grid), *a, keepgoing);
   // meanknown's sums, taken along the rows; a column whose sum overflows goes to meanknown itself
   // for its rescaled mean.
   const int m = a->numcolumns;
@@ -201,24 +237,26 @@ void subtractmean(Workbook& book, const SheetSelection& sel)
     }
   }
   // A column without known values has no mean and no value to change.
-  for (int i = 1; i <= a->numrows; ++i)
+  for (int i = 1; i <= a->numrows && w.going(i); ++i)
     for (int j = 1; j <= a->numcolumns; ++j)
       if (!ismissing(a->arr[i][j])) w.put(i, j, a->arr[i][j] - means[static_cast<std::size_t>(j)]);
-  w.commit();
+  w.finish(work);
+  return work;
 }
 
-void removetrend(Workbook& book, const SheetSelection& sel)
+SheetWork removetrendwork(SheetGrid grid, const SheetSelection& sel, const SheetKeepgoing& keepgoing)
 {
+  SheetWork work;
   SelectedArray a;
-  if (!a.read(book.sheet, sel)) return;
+  if (!a.read(DataSheet(grid), sel)) return work;
   const int n = a->numrows;
   if (a->numcolumns > 2) {
     dialogs().error(QStringLiteral("Must select one or two columns"));
-    return;
+    return work;
   }
   if (n <= 2) {
     dialogs().error(QStringLiteral("More than two values must be given"));
-    return;
+    return work;
   }
   const int ycol = a->numcolumns;
   TarrayD x = newvector(n), y = newvector(n);
@@ -236,32 +274,34 @@ void removetrend(Workbook& book, const SheetSelection& sel)
   };
   if (nospread(x)) {
     dialogs().error(QStringLiteral("Zero variation on X"));
-    return;
+    return work;
   }
   if (nospread(y)) {
     dialogs().error(QStringLiteral("Zero variance on Y"));
-    return;
+    return work;
   }
-  Writer w(book, *a);
+  Writer w(std::move(grid), *a, keepgoing);
   double fa, fb, siga, sigb, chi2, q;
   bool err = false;
   linefit(x, y, n, TarrayD(), false, fa, fb, siga, sigb, chi2, q, false, err);
   if (!err)
-    for (int i = 1; i <= n; ++i) {
+    for (int i = 1; i <= n && w.going(i); ++i) {
       const double xi = x[static_cast<std::size_t>(i)], yi = y[static_cast<std::size_t>(i)];
       if (ismissing(xi) || ismissing(yi))
         w.putmissing(i, ycol);
       else
         w.put(i, ycol, yi - (fa + fb * xi));
     }
-  w.commit();
+  w.finish(work);
+  return work;
 }
 
-void converttoranks(Workbook& book, const SheetSelection& sel)
+SheetWork converttorankswork(SheetGrid grid, const SheetSelection& sel, const SheetKeepgoing& keepgoing)
 {
+  SheetWork work;
   SelectedArray a;
-  if (!a.read(book.sheet, sel)) return;
-  Writer w(book, *a);
+  if (!a.read(DataSheet(grid), sel)) return work;
+  Writer w(std::move(grid), *a, keepgoing);
   // Each column's ranks in place of its values; the columns are independent.
   std::vector<TarrayD> cols = columnsof(*a);
   const auto rankcolumn = [&](int t) {
@@ -287,18 +327,20 @@ void converttoranks(Workbook& book, const SheetSelection& sel)
   };
   // A radix sort and the ranks: some tens of steps a cell.
   parallelfor(a->numcolumns, rankcolumn, 30.0 * a->numrows);
-  for (int i = 1; i <= a->numrows; ++i)
+  for (int i = 1; i <= a->numrows && w.going(i); ++i)
     for (int j = 1; j <= a->numcolumns; ++j)
       if (!ismissing(a->arr[i][j])) w.put(i, j, cols[static_cast<std::size_t>(j)][static_cast<std::size_t>(i)]);
-  w.commit();
+  w.finish(work);
+  return work;
 }
 
-void rowpercentage(Workbook& book, const SheetSelection& sel)
+SheetWork rowpercentagework(SheetGrid grid, const SheetSelection& sel, const SheetKeepgoing& keepgoing)
 {
+  SheetWork work;
   SelectedArray a;
-  if (!a.read(book.sheet, sel)) return;
-  Writer w(book, *a);
-  for (int i = 1; i <= a->numrows; ++i) {
+  if (!a.read(DataSheet(grid), sel)) return work;
+  Writer w(std::move(grid), *a, keepgoing);
+  for (int i = 1; i <= a->numrows && w.going(i); ++i) {
     const TarrayD& row = a->arr[static_cast<std::size_t>(i)];
     double unit = 1, s = 0, scale = 0, largest = 0;
     const auto sums = [&] {
@@ -326,15 +368,17 @@ void rowpercentage(Workbook& book, const SheetSelection& sel)
         w.put(i, j, std::isfinite(p) ? p : 100 * (x / s));
       }
   }
-  w.commit();
+  w.finish(work);
+  return work;
 }
 
-void rownormalizelength(Workbook& book, const SheetSelection& sel)
+SheetWork rownormalizelengthwork(SheetGrid grid, const SheetSelection& sel, const SheetKeepgoing& keepgoing)
 {
+  SheetWork work;
   SelectedArray a;
-  if (!a.read(book.sheet, sel)) return;
-  Writer w(book, *a);
-  for (int i = 1; i <= a->numrows; ++i) {
+  if (!a.read(DataSheet(grid), sel)) return work;
+  Writer w(std::move(grid), *a, keepgoing);
+  for (int i = 1; i <= a->numrows && w.going(i); ++i) {
     // Scaled by the largest magnitude, so that neither huge nor tiny values over- or underflow.
     double m = 0;
     for (int j = 1; j <= a->numcolumns; ++j)
@@ -347,24 +391,26 @@ void rownormalizelength(Workbook& book, const SheetSelection& sel)
     for (int j = 1; j <= a->numcolumns; ++j)
       if (!ismissing(a->arr[i][j])) w.put(i, j, a->arr[i][j] / m / len);
   }
-  w.commit();
+  w.finish(work);
+  return work;
 }
 
-void booksteinfit(Workbook& book, const SheetSelection& sel)
+SheetWork booksteinfitwork(SheetGrid grid, const SheetSelection& sel, const SheetKeepgoing& keepgoing)
 {
+  SheetWork work;
   SelectedArray a;
-  if (!a.read(book.sheet, sel)) return;
+  if (!a.read(DataSheet(grid), sel)) return work;
   if (a->numcolumns < 6) {
     dialogs().error(QStringLiteral("At least six columns (three landmarks) must be selected"));
-    return;
+    return work;
   }
   // Missing cells take their column's mean; a row that is skipped keeps its texts all the same.
   fillmissingmeans(a->arr);
   const TarrayDD& m = a->arr;
   const int landmarks = a->numcolumns / 2;
-  Writer w(book, *a);
+  Writer w(std::move(grid), *a, keepgoing);
   int skipped = 0;
-  for (int i = 1; i <= a->numrows; ++i) {
+  for (int i = 1; i <= a->numrows && w.going(i); ++i) {
     const auto& row = m[static_cast<std::size_t>(i)];
     const double x1 = row[1], y1 = row[2], x2 = row[3], y2 = row[4];
     const double dx = x2 - x1, dy = y2 - y1;
@@ -384,9 +430,19 @@ void booksteinfit(Workbook& book, const SheetSelection& sel)
       w.put(i, 2 * k, (ex * y - ey * x) / L);
     }
   }
-  if (skipped < a->numrows && !w.commit()) return;
+  if (skipped < a->numrows && !w.finish(work)) return work;
   if (skipped > 0)
-    dialogs().warning(QStringLiteral("%1 of %2 rows left unchanged: their first two landmarks coincide")
-                          .arg(skipped)
-                          .arg(a->numrows));
+    work.warning = QStringLiteral("%1 of %2 rows left unchanged: their first two landmarks coincide").arg(skipped).arg(a->numrows);
+  return work;
 }
+
+void logtransform(Workbook& book, const SheetSelection& sel) { commitwork(book, logtransformwork(book.sheet.grid(), sel)); }
+void subtractmean(Workbook& book, const SheetSelection& sel) { commitwork(book, subtractmeanwork(book.sheet.grid(), sel)); }
+void removetrend(Workbook& book, const SheetSelection& sel) { commitwork(book, removetrendwork(book.sheet.grid(), sel)); }
+void converttoranks(Workbook& book, const SheetSelection& sel) { commitwork(book, converttorankswork(book.sheet.grid(), sel)); }
+void rowpercentage(Workbook& book, const SheetSelection& sel) { commitwork(book, rowpercentagework(book.sheet.grid(), sel)); }
+void rownormalizelength(Workbook& book, const SheetSelection& sel)
+{
+  commitwork(book, rownormalizelengthwork(book.sheet.grid(), sel));
+}
+void booksteinfit(Workbook& book, const SheetSelection& sel) { commitwork(book, booksteinfitwork(book.sheet.grid(), sel)); }

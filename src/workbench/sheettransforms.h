@@ -4,8 +4,22 @@
 // its results as text into the cells they came from (Group and String columns never), and ends
 // with the dirty flag set and one undo state recorded.
 
+#include "workbench/sheetcommands.h"
+
 struct SheetSelection;
 struct Workbook;
+
+// Each command's long part as a task does it (sheetcommands.h): on a copy of the sheet's grid,
+// giving the grid of its results or, stopped or refused, none (a refusal's message raised as the
+// commands below raise it).
+using SheetTransformWork = SheetWork (*)(SheetGrid grid, const SheetSelection& sel, const SheetKeepgoing& keepgoing);
+SheetWork logtransformwork(SheetGrid grid, const SheetSelection& sel, const SheetKeepgoing& keepgoing = {});
+SheetWork subtractmeanwork(SheetGrid grid, const SheetSelection& sel, const SheetKeepgoing& keepgoing = {});
+SheetWork removetrendwork(SheetGrid grid, const SheetSelection& sel, const SheetKeepgoing& keepgoing = {});
+SheetWork converttorankswork(SheetGrid grid, const SheetSelection& sel, const SheetKeepgoing& keepgoing = {});
+SheetWork rowpercentagework(SheetGrid grid, const SheetSelection& sel, const SheetKeepgoing& keepgoing = {});
+SheetWork rownormalizelengthwork(SheetGrid grid, const SheetSelection& sel, const SheetKeepgoing& keepgoing = {});
+SheetWork booksteinfitwork(SheetGrid grid, const SheetSelection& sel, const SheetKeepgoing& keepgoing = {});
 
 // Base-10 logarithm of every value; a value <= 0 anywhere refuses the whole selection.
 void logtransform(Workbook& book, const SheetSelection& sel);

@@ -15,6 +15,7 @@
 #include <QThread>
 #include <atomic>
 #include <functional>
+#include <map>
 #include <QRadioButton>
 #include <QTableView>
 #include <QTest>
@@ -22,6 +23,7 @@
 #include "ScriptedDialogs.h"
 #include "mainwindowtest.h"
 #include "app/SheetFindDialogs.h"
+#include "app/menudispatch.h"
 #include "app/mainForm.h"
 #include "workbench/taskrunner.h"
 
@@ -516,6 +518,180 @@ TEST_F(MainWindowEdit, LongSheetCommandsRunInATaskThatCancelLeavesAsItWas)
     }
   }
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join(" | ").toStdString();
+}
+
+// Every command of the Edit and Transform menus, read from the menus. A command that changes the
+// sheet, the clipboard or what is selected does its long part on a large sheet in a sheet task
+// behind the progress window: its result is the one it gives at once, and Cancel at any of its
+// progress reports leaves the sheet, its history, the clipboard and the selection as they were.
+// A command not run here is listed with its reason; one neither run nor listed fails the table.
+TEST_F(MainWindowEdit, EveryEditAndTransformCommandOfALargeSheetIsATaskThatCancelLeavesAsItWas)
+{
+  // Each command with what it needs: its selection, its answers and, for Find and Replace, the
+  // texts typed into their dialogs and the button.
+  const auto block = [](int top, int left, int bottom, int right) {
+    return [=](TmainForm* m) { m->selectrange(top, left, bottom, right); };
+  };
+  const auto find = [](TmainForm* m) {
+    m->selectrange(3, 4, 3, 4);
+    // From the first data cell: the start moves on with every cell found.
+    m->findstartcol = 4;
+    m->findstartrow = 3;
+    m->FindDialog1->findEdit->setEditText(QStringLiteral("99.5"));
+    m->FindDialog1Find();
+  };
+  const auto replace = [](TmainForm* m) {
+    m->selectrange(3, 4, 250, 7);
+    m->ReplaceDialog1->findEdit->setEditText(QStringLiteral("7"));
+    m->ReplaceDialog1->replaceEdit->setEditText(QStringLiteral("seven"));
+    m->ReplaceDialog1Replace();
+  };
+  const std::map<QString, std::function<void(TmainForm*)>> run = {
+      {"MenuItemCut", block(10, 4, 250, 6)},
+      {"MenuItemCopy", block(10, 4, 250, 6)},
+      {"MenuItemPaste", block(100, 5, 100, 5)},
+      {"MenuItemInsertrows", [](TmainForm* m) {
+         m->selectrange(20, 4, 20, 4);
+         scripted().inputAnswers = {QStringLiteral("3")};
+       }},
+      {"MenuItemInsertcols", [](TmainForm* m) {
+         m->selectrange(20, 5, 20, 5);
+         scripted().inputAnswers = {QStringLiteral("2")};
+       }},
+      {"MenuItemRemove", [](TmainForm* m) { m->selectcolumns({5, 7}); }},
+      {"MenuItemFill", [](TmainForm* m) {
+         m->selectrange(30, 5, 200, 6);
+         scripted().inputAnswers = {QStringLiteral("2.5")};
+       }},
+      {"MenuItemTranspose", block(3, 4, 3, 4)},
+      {"sortascMenuItem", [](TmainForm* m) { m->selectcolumns({5}); }},
+      {"MenuItemSortdesc", [](TmainForm* m) { m->selectcolumns({4}); }},
+      {"MenuItemLogtrans", block(3, 4, 299, 9)},
+      {"MenuItemSubtractmean", block(3, 4, 299, 9)},
+      {"MenuItemRemovetrend", block(3, 5, 299, 6)},
+      {"MenuItemRank", block(3, 4, 299, 9)},
+      {"MenuItemRowperc", block(3, 4, 299, 9)},
+      {"MenuItemRownormalize", block(3, 4, 299, 9)},
+      {"MenuItemBookstein", block(3, 4, 299, 9)},
+  };
+  // After the menu item: the dialogs of Find and Replace are used.
+  const std::map<QString, std::function<void(TmainForm*)>> then = {{"MenuItemFind", find}, {"MenuItemReplace", replace}};
+  const std::map<QString, const char*> notrun = {
+      {"undoMenuItem", "a step through the history, which holds whole grids: no work on the cells"},
+      {"redoMenuItem", "a step through the history, which holds whole grids: no work on the cells"},
+      {"MenuItemSelall", "selects the sheet: no work on the cells"},
+      {"MenuItemRemovenodata", "opens a window: the window task table"},
+      {"MenuItemRowcolsym", "opens a window: the window task table"},
+      {"MenuItemCounter", "opens a window: the window task table"},
+      {"MenuItemBoxcox", "opens a window: the window task table"},
+      {"MenuItemRemsizedist", "opens a window: the window task table"},
+      {"MenuItemProcrustes", "opens a window: the window task table"},
+      {"MenuItemLandtrans", "opens a window: the window task table"},
+      {"MenuItemReginterpol", "opens a window: the window task table"},
+      {"MenuItemExpression", "opens a window: the window task table"},
+      {"MenuItemGroupcolMulti", "rearranges grouped data on the UI thread: not yet a task"},
+      {"MenuItemGrouprowMultivar", "rearranges grouped data on the UI thread: not yet a task"},
+      {"MenuItemNomtoConting", "rearranges grouped data on the UI thread: not yet a task"},
+      {"MenuItemStackGroups", "rearranges grouped data on the UI thread: not yet a task"},
+      {"MenuItemValuePairs", "rearranges grouped data on the UI thread: not yet a task"},
+  };
+  QStringList missing;
+  std::vector<QString> items;
+  for (const MenuEntry& e : menuentries()) {
+    const QString path = QString::fromLatin1(e.path), field = QString::fromLatin1(e.field);
+    if (!path.startsWith(QLatin1String("Edit>")) && !path.startsWith(QLatin1String("Transform>"))) continue;
+    if (run.count(field) || then.count(field)) items.push_back(field);
+    else if (!notrun.count(field)) missing << path;
+  }
+  EXPECT_TRUE(missing.isEmpty()) << "neither run nor listed with a reason: " << missing.join(", ").toStdString();
+  for (const auto& [field, reason] : notrun) {
+    const bool inmenus = std::any_of(menuentries().begin(), menuentries().end(),
+                                     [&field = field](const MenuEntry& e) { return field == QLatin1String(e.field); });
+    EXPECT_TRUE(inmenus) << field.toStdString() << " is listed but in no menu";
+  }
+
+  // Numbers over several blocks of the sheet's storage: six positive columns (three landmarks a
+  // row for Bookstein), with repeated values and gaps.
+  const auto setup = [this] {
+    main->initializeGrid();
+    for (int r = 3; r < 300; ++r)
+      for (int c = 4; c < 10; ++c)
+        if ((r + c) % 11) main->sheet.setcell(r, c, QString::number(1 + (r * 37 + c * 11) % 101 + c * 0.25 + (c == 4 ? r : 0)));
+    main->undosave(false);
+    QGuiApplication::clipboard()->setText(QStringLiteral("1\t2\r\n3\t4\r\n"));
+    scripted().clear();
+  };
+  const auto state = [this] { return sheettext() + "\n" + QGuiApplication::clipboard()->text() + (main->dirtyflag ? " changed" : " saved"); };
+  const auto selected = [this] {
+    const SheetSelection sel = main->selection();
+    return std::vector<int>{sel.top, sel.left, sel.bottom, sel.right};
+  };
+  const auto progress = [this] { return main->findChild<QProgressDialog*>(QStringLiteral("openprogress")); };
+  const auto waitdone = [this] {
+    ASSERT_TRUE(waituntil([this] { return !main->opening(); }, QStringLiteral("the command")));
+    QApplication::processEvents();
+  };
+  const TaskSettingsKept kept;
+  const auto command = [&](const QString& field) {
+    if (run.count(field)) run.at(field)(main);
+    choose(field.toLatin1().constData());
+    if (then.count(field)) then.at(field)(main);
+  };
+  for (const QString& field : items) {
+    SCOPED_TRACE(field.toStdString());
+    TmainForm::largesheetwork = kept.large;
+    setup();
+    command(field);
+    ASSERT_FALSE(main->opening()) << "a small sheet at once";
+    const QString atonce = state();
+    const std::vector<int> selection = selected();
+    const QStringList messages = scripted().messageTexts();
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(" | ").toStdString();
+    main->undo();
+    const QString undone = sheettext();
+
+    TmainForm::largesheetwork = 0;
+    setup();
+    command(field);
+    ASSERT_TRUE(main->opening()) << "in a task";
+    ASSERT_NE(progress(), nullptr);
+    EXPECT_TRUE(progress()->isVisible());
+    waitdone();
+    EXPECT_EQ(state(), atonce);
+    EXPECT_EQ(selected(), selection);
+    EXPECT_EQ(scripted().messageTexts(), messages);
+    main->undo();
+    EXPECT_EQ(sheettext(), undone) << "one step of the history, as at once";
+
+    // Cancel at each report the task makes, until one run ends before it.
+    for (int stopat = 0;; ++stopat) {
+      setup();
+      main->sheet.setcell(3, 12, QStringLiteral("mine"));
+      main->undosave(false);
+      const QString before = state();
+      std::atomic<int> reports{0};
+      std::atomic<bool> reached{false}, clicked{false};
+      TaskRunner::setprogressprobe([&](TaskRunner*, int) {
+        if (reports++ != stopat) return;
+        reached = true;
+        while (!clicked) QThread::msleep(1);
+      });
+      command(field);
+      while (!reached && main->opening()) QApplication::processEvents(QEventLoop::AllEvents, 5);
+      // What the command selects comes with its result: before it, the selection is the command's.
+      const std::vector<int> selectedrun = selected();
+      if (reached) progress()->findChild<QPushButton*>()->click();
+      clicked = true;
+      waitdone();
+      TaskRunner::setprogressprobe({});
+      if (!reached) break;
+      EXPECT_EQ(state(), before) << "stopped at report " << stopat;
+      EXPECT_EQ(selected(), selectedrun) << "stopped at report " << stopat;
+      main->undo();
+      EXPECT_TRUE(cell(3, 12).isEmpty()) << "the history holds no step of the stopped command";
+      ASSERT_LT(stopat, 200);
+    }
+  }
 }
 
 // A command on the sheet that runs in a task keeps its result from a sheet that changed

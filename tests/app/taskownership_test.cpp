@@ -27,6 +27,7 @@
 #include "analyses/univariate/twosampleForm.h"
 #include "graphics/graphics.h"
 #include "mainwindowtest.h"
+#include "threadclock.h"
 #include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
@@ -95,7 +96,8 @@ protected:
 
   std::atomic<bool> stopped{false};
   std::atomic<int> reportsafter{0};
-  QElapsedTimer clock;
+  // Started on the task's thread as it is stopped.
+  ThreadClock clock;
 };
 
 // With "," as the separator, a network plot drawing in its task and a two-sample report made in
@@ -147,7 +149,7 @@ TEST_F(TaskOwnership, DrawingAndReportTasksBesideUiDrawingKeepTheSeparator)
 }
 
 // A draw from the library stream and the platform generator on the user interface's thread, and
-// a window that draws there (the runs test), answer at once while point events simulate; the
+// a window that draws from it too (the runs test), answer at once while point events simulate; the
 // simulation draws the stream as it stood when the task started, untouched by those draws.
 TEST_F(TaskOwnership, RandomDrawsBesideASimulationAnswerAtOnce)
 {
@@ -175,7 +177,9 @@ TEST_F(TaskOwnership, RandomDrawsBesideASimulationAnswerAtOnce)
   choose("MenuItemRuns");
   const qint64 took = t.elapsed();
   release = true;
-  EXPECT_LT(took, 2000) << "the user interface waited for the task's draws";
+  // The task holds the stream for ten seconds: a user interface that waited for it took that long,
+  // while one that did not is done far sooner however busy the machine.
+  EXPECT_LT(took, 8000) << "the user interface waited for the task's draws";
   EXPECT_TRUE(u > 0 && u < 1 && std::isfinite(z) && p >= 0 && p < 1);
   ASSERT_TRUE(waitidle(form));
   EXPECT_TRUE(scripted().messageTexts().isEmpty()) << scripted().messageTexts().join("; ").toStdString();
@@ -200,10 +204,11 @@ TEST_F(TaskOwnership, NetworkPlotStopsInEveryPhase)
     SCOPED_TRACE(percent);
     stopat(percent);
     ASSERT_EQ(network(1000), form);
+    waitwhile([form] { return form->busy(); }, busylimit);
     ASSERT_TRUE(waitidle(form));
     ASSERT_TRUE(stopped) << "the run reached " << percent << " %";
     EXPECT_LE(reportsafter, 1) << "went on after the stop";
-    EXPECT_LT(clock.elapsed(), 5000) << "stopped within a second";
+    EXPECT_LT(clock.elapsed(), 1000) << "stopped within a second of its own work";
     EXPECT_EQ(showing(form), before);
     EXPECT_EQ(form->graph()->grobjects.size(), shown);
     TaskRunner::setprogressprobe({});
@@ -226,17 +231,14 @@ TEST_F(TaskOwnership, ExitEndsTheNetworkTaskAtOnce)
   while (!drawing && form->busy() && t.elapsed() < 60000) QApplication::processEvents(QEventLoop::AllEvents, 5);
   ASSERT_TRUE(drawing);
   main->dirtyflag = false;
-  t.restart();
+  ThreadClock clock;
   choose("MenuExit");
-  EXPECT_LT(t.elapsed(), 1000) << "Exit waited";
+  EXPECT_LT(clock.elapsed(), 1000) << "Exit waited";
   EXPECT_FALSE(main->isVisible());
-  while ((window || QThreadPool::globalInstance()->activeThreadCount() > 0) && t.elapsed() < 60000) {
-    QApplication::processEvents(QEventLoop::AllEvents, 5);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
+  waitwhile([&window] { return window || QThreadPool::globalInstance()->activeThreadCount() > 0; });
   EXPECT_TRUE(window.isNull());
   EXPECT_EQ(QThreadPool::globalInstance()->activeThreadCount(), 0);
-  EXPECT_LT(t.elapsed(), 5000) << "the task ended within a second of Exit";
+  EXPECT_LT(clock.elapsed(), 1000) << "the task ended within a second of its own work after Exit";
 }
 
 // Copy of a large table in a task while the window's menu command runs again on another column:

@@ -523,8 +523,11 @@ bool normtest(const Tmyarray& sel, bool withingroups, NormResult& r, QString& er
 {
   const int n = sel.numrows, p = sel.numcolumns;
   TarrayDD X = newmatrix(n, p);
-  for (int i = 1; i <= n; ++i)
+  const int every = checkstride(p);
+  for (int i = 1; i <= n; ++i) {
+    if (keepgoing && i % every == 0 && !keepgoing(0.0)) return false;
     for (int j = 1; j <= p; ++j) X[i][j] = sel.arr[i][j];
+  }
   return normtest(sel, std::move(X), withingroups, r, error, keepgoing);
 }
 
@@ -533,6 +536,10 @@ bool normtest(const Tmyarray& sel, TarrayDD&& numbers, bool withingroups, NormRe
 {
   const int n = sel.numrows, p = sel.numcolumns;
   TarrayDD X = std::move(numbers);
+  // The passes over the rows before Mardia's sums look at whether to stop by their work: a row
+  // costs up to p^2 steps.
+  const int every = checkstride(static_cast<double>(p) * p);
+  const auto stopped = [&](int i) { return keepgoing && i % every == 0 && !keepgoing(0.0); };
   if (withingroups) {
     TarrayI size;
     TarrayDD mean, W;
@@ -552,9 +559,11 @@ bool normtest(const Tmyarray& sel, TarrayDD&& numbers, bool withingroups, NormRe
   const TarrayD units = multistats::unitcolumns(X, n, p, true);
   for (int j = 1; j <= p; ++j) scale[j] *= units[j];
   TarrayDD S = newmatrix(p, p);
-  for (int i = 1; i <= n; ++i)
+  for (int i = 1; i <= n; ++i) {
+    if (stopped(i)) return false;
     for (int a = 1; a <= p; ++a)
       for (int b = 1; b <= p; ++b) S[a][b] += X[i][a] * X[i][b] / (n - 1);
+  }
   for (int j = 1; j <= p; ++j)
     if (!(S[j][j] > 1e-24 * scale[j] * scale[j])) {
       error = QStringLiteral("Data contains column with zero variance");
@@ -585,6 +594,7 @@ bool normtest(const Tmyarray& sel, TarrayDD&& numbers, bool withingroups, NormRe
   for (int j = 1; j <= p && r.omnibus; ++j) {
     double s2 = 0, s3 = 0, s4 = 0;
     for (int i = 1; i <= n; ++i) {
+      if (stopped(i)) return false;
       double y = 0;
       for (int l = 1; l <= p; ++l) y += T[j][l] * X[i][l];
       s2 += y * y;
@@ -627,6 +637,7 @@ bool normtest(const Tmyarray& sel, TarrayDD&& numbers, bool withingroups, NormRe
     return false;
   }
   for (int i = 1; i <= n; ++i) {
+    if (stopped(i)) return false;
     TarrayD& z = X[i];
     for (int a = 1; a <= p; ++a) {
       double s = z[a];

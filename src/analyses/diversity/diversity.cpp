@@ -130,13 +130,17 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
   const std::int64_t Nt = obs.Nt;
   // Each taxon's draw: its conditional probability, at the n left, which spreads over about
   // sqrt(Nt cum (1 - cum)) around its mean from replicate to replicate.
+  // The bounds each keeps for the n it meets take up to 64 KB a taxon: beyond the first thousand
+  // taxa (a sample of a million took tens of gigabytes) a taxon keeps one group of them, its
+  // draws the same and slower where its n wander.
+  constexpr int keeping = 1024;
   std::vector<RecurringBinomial> draw;
   draw.reserve(static_cast<std::size_t>(S));
   double cum = 0;
   for (int j = 1; j <= S; ++j) {
     const double p = x[static_cast<std::size_t>(j)] / N;
     const double spread = std::sqrt(static_cast<double>(Nt) * std::clamp(cum * (1 - cum), 0.0, 1.0));
-    draw.emplace_back(p / (1 - cum), spread);
+    draw.emplace_back(p / (1 - cum), j <= keeping ? spread : 0.0);
     cum += p;
   }
   const double lgNt = lngamma9(static_cast<double>(Nt) + 1.0);
@@ -160,8 +164,10 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
   for (auto& v : rep) v.assign(static_cast<std::size_t>(B) + 1, 0.0);
   // The counts of a block of replicates, drawn in order from the library stream; their indices
   // then come on other threads while the next block is drawn, each replicate's in the same
-  // arithmetic as alone. Two blocks small enough to stay in the cache.
-  const int blocksize = std::min(B, 128);
+  // arithmetic as alone. Two blocks small enough to stay in the cache, and a block's draws (some
+  // 20 steps each) no more work than the task may do between two looks at whether to stop: a
+  // block of many taxa holds few replicates.
+  const int blocksize = std::clamp(checkstride(20.0 * S), 1, std::min(B, 128));
   std::array<std::vector<std::int64_t>, 2> counts;
   for (auto& c : counts) c.resize(static_cast<std::size_t>(blocksize) * static_cast<std::size_t>(S));
   auto indices = [&](int r, const std::int64_t* c) {
@@ -197,6 +203,8 @@ Limits bootstrapone(const TarrayD& x, const Indices& obs, int B, BootType type, 
   const auto drawblock = [&](int first, int last, std::int64_t* block) {
     LibraryDraws draws;
     for (int r = first; r <= last; ++r) {
+      // A stopped run's counts are never read.
+      if (r > first && cancelled && cancelled()) return;
       std::int64_t* c = block + static_cast<std::size_t>(r - first) * static_cast<std::size_t>(S);
       std::int64_t drawn = 0;
       for (int j = 0; j < S; ++j) {

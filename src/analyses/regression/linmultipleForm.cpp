@@ -1,5 +1,9 @@
 #include "analyses/regression/linmultipleForm.h"
 
+#include <QPointer>
+#include <memory>
+#include <utility>
+
 #include <QBoxLayout>
 #include <QTabWidget>
 
@@ -27,27 +31,40 @@ TlinmultipleForm::TlinmultipleForm(QWidget* owner) : AnalysisForm(owner)
 void TlinmultipleForm::execute()
 {
   if (computing() || !mainForm) return;
-  TmyarrayP fresh = nullptr;
-  if (!mainForm->getarray(fresh, false)) return;
-  const QString refused = linmultiple::refusal(fresh->numrows, fresh->numcolumns);
-  if (!refused.isEmpty()) {
-    dialogs().error(refused);
-    mainForm->freearray(fresh);
+  QPointer<TlinmultipleForm> self(this);
+  // The fit of a record read; its publisher shows it. A failed fit leaves an open window with the
+  // results of its last good selection.
+  const auto fit = [self](const std::shared_ptr<SelectedArray>& read, const TaskContext* context) -> TaskRunner::Publisher {
+    const QString refused = linmultiple::refusal((*read)->numrows, (*read)->numcolumns);
+    if (!refused.isEmpty()) {
+      dialogs().error(refused);
+      return {};
+    }
+    auto fitted = std::make_shared<linmultiple::Result>();
+    if (!linmultiple::compute(**read, *fitted) || (context && context->cancelled())) return {};
+    return [self, read, fitted] {
+      if (!self) return;
+      self->holdarray(std::exchange(read->arr, nullptr));
+      self->res = std::move(*fitted);
+      self->n = self->res.n;
+      self->p = self->res.p;
+      self->error = 0;
+      self->fillresults();
+    };
+  };
+  // A million rows take a good part of a second to read and to fit: such a selection is read and
+  // fitted in the task.
+  if (readintask(mainForm->selection())) {
+    runonselection([fit](const std::shared_ptr<SelectedArray>& read, TaskContext& context) { return fit(read, &context); },
+                   [this] { return res.n > 0; });
     return;
   }
-  linmultiple::Result fitted;
-  // A failed fit leaves an open window with the results of its last good selection.
-  if (!linmultiple::compute(*fresh, fitted)) {
-    mainForm->freearray(fresh);
-    return;
+  auto fresh = std::make_shared<SelectedArray>();
+  if (!mainForm->getarray(fresh->arr, false)) return;
+  if (const TaskRunner::Publisher publish = fit(fresh, nullptr)) {
+    publish();
+    show();
   }
-  holdarray(fresh);
-  res = std::move(fitted);
-  n = res.n;
-  p = res.p;
-  error = 0;
-  fillresults();
-  show();
 }
 
 void TlinmultipleForm::fillresults()

@@ -8,6 +8,7 @@
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
 #include "numerics/descriptive.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/sorting.h"
 #include "numerics/twosampletests.h"
@@ -116,8 +117,11 @@ void period(const TarrayD& x, const TarrayD& y, int n, double ofac, double hifac
     S += wi[j] * wr[j];
     C += (wr[j] - wi[j]) * (wr[j] + wi[j]);
   }
+  // A frequency costs some twenty steps an observation; a look at least every hundredth of the
+  // frequencies, for the progress.
+  const int every = std::min(checkstride(20.0 * n), std::max(1, nout / 100));
   for (int i = 1; i <= nout; ++i) {
-    if (i % 100 == 0 && progress && !progress(i)) return;
+    if (i % every == 0 && progress && !progress(i)) return;
     out.px[static_cast<std::size_t>(i)] = pnow;
     const double tau = 0.5 * std::atan2(2 * S, C);
     const double st = std::sin(tau), ct = std::cos(tau);

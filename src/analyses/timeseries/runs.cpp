@@ -3,13 +3,14 @@
 #include <cmath>
 
 #include "numerics/descriptive.h"
+#include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/specialfunctions.h"
 
 namespace runs {
 
-Result compute(const std::vector<double>& x, Preprocess pre, int reps)
+Result compute(const std::vector<double>& x, Preprocess pre, int reps, const std::function<bool(double)>& keepgoing)
 {
   std::vector<double> w;
   if (pre == Preprocess::Differences) {
@@ -38,7 +39,10 @@ Result compute(const std::vector<double>& x, Preprocess pre, int reps)
   long long count = 0;
   {
     LibraryDraws draws;
+    // A replicate draws one uniform a value.
+    const int every = checkstride(4.0 * M);
     for (int k = 0; k < reps; ++k) {
+      if (keepgoing && k % every == 0 && !keepgoing(static_cast<double>(k) / reps)) return r;
       bool previous = draws.uniform() <= q;
       int runsk = 1;
       for (int i = 1; i < M; ++i) {

@@ -4,6 +4,7 @@
 // normal approximation and a Monte Carlo p value.
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 namespace runs {
@@ -19,8 +20,10 @@ struct Result {
 inline constexpr int replicates = 9999;
 
 // x: the present values in row order (at least 10). The Monte Carlo draws come from the library
-// stream.
-Result compute(const std::vector<double>& x, Preprocess pre, int reps = replicates);
+// stream. `keepgoing` hears the share of the replicates drawn; once it answers false the result is
+// left unfinished.
+Result compute(const std::vector<double>& x, Preprocess pre, int reps = replicates,
+               const std::function<bool(double)>& keepgoing = {});
 QString report(const Result& r);
 
 } // namespace runs

@@ -2,12 +2,16 @@
 
 #include <QBoxLayout>
 #include <QGroupBox>
+#include <QPointer>
 #include <QRadioButton>
 
 #include "analyses/timeseries/runs.h"
 #include "widgets/ReportView.h"
 #include "widgets/sheethost.h"
+#include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
+#include "workbench/selection.h"
+#include "workbench/taskrunner.h"
 
 TrunsForm::TrunsForm(QWidget* owner) : AnalysisForm(owner)
 {
@@ -33,22 +37,59 @@ TrunsForm::TrunsForm(QWidget* owner) : AnalysisForm(owner)
 
 void TrunsForm::execute()
 {
-  std::vector<double> x;
-  if (!readonecolumn(x)) return;
-  if (x.size() < 10) {
-    dialogs().error(QStringLiteral("At least 10 values required"));
+  if (computing() || !mainForm) return;
+  const SheetSelection selection = mainForm->selection();
+  if (!readintask(selection)) {
+    std::vector<double> x;
+    if (!readonecolumn(x)) return;
+    if (x.size() < 10) {
+      dialogs().error(QStringLiteral("At least 10 values required"));
+      return;
+    }
+    if (start(std::make_shared<const std::vector<double>>(std::move(x)))) show();
     return;
   }
-  vec = std::move(x);
-  compute();
+  // A long column is read in the task, from a copy of the sheet; a refused selection shows its
+  // message and leaves the window as it was (one opened by it goes again).
+  const std::shared_ptr<const DataSheet> sheet = mainForm->sheetcopy();
+  const bool opening = !isVisible();
+  const Reader read = [sheet, selection](TaskContext& context, std::vector<double>& x) {
+    return readonecolumn(*sheet, selection, x) && context.step(0, 1);
+  };
+  if (!start(nullptr, read)) return;
+  if (opening) hidewhenrefused([this] { return !vec.empty(); });
   show();
 }
 
 void TrunsForm::compute()
 {
-  if (vec.empty()) return;
+  if (!vec.empty()) start(std::make_shared<const std::vector<double>>(vec));
+}
+
+bool TrunsForm::start(std::shared_ptr<const std::vector<double>> values, Reader read)
+{
   const runs::Preprocess pre = meanRadio->isChecked()   ? runs::Preprocess::Mean
                                : diffRadio->isChecked() ? runs::Preprocess::Differences
                                                         : runs::Preprocess::None;
-  HTMLText1->setReport(runs::report(runs::compute(vec, pre)));
+  const QString tooshort = QStringLiteral("At least 10 values required");
+  // The replicates draw a uniform a value each: a short series is tested at once.
+  const bool atonce = !read && static_cast<double>(values->size()) * runs::replicates <= 2e6;
+  QPointer<TrunsForm> self(this);
+  return atonceorintask(atonce, [self, values, read, pre, tooshort](const std::function<bool(double)>& keepgoing) -> TaskRunner::Publisher {
+    std::shared_ptr<const std::vector<double>> x = values;
+    if (read) {
+      TaskContext* context = TaskContext::current();
+      auto fresh = std::make_shared<std::vector<double>>();
+      if (!context || !read(*context, *fresh) || context->cancelled()) return {};
+      if (fresh->size() < 10) return context->refuse(tooshort);
+      x = fresh;
+    }
+    const runs::Result r = runs::compute(*x, pre, runs::replicates, keepgoing);
+    if (keepgoing && !keepgoing(1.0)) return {};
+    return [self, x, r] {
+      if (!self) return;
+      self->vec = *x;
+      self->HTMLText1->setReport(runs::report(r));
+    };
+  });
 }

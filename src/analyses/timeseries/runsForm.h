@@ -1,6 +1,8 @@
 #pragma once
 // The runs test window: the runs test of one column with a choice of preprocessing, as a report.
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "widgets/AnalysisForm.h"
@@ -20,4 +22,8 @@ public:
 
 private:
   std::vector<double> vec;
+  // The test on `values`, or on the column that `read` reads in the task; at once where that is
+  // quick, else in the window's task.
+  using Reader = std::function<bool(TaskContext&, std::vector<double>&)>;
+  bool start(std::shared_ptr<const std::vector<double>> values, Reader read = {});
 };
