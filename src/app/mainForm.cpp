@@ -52,7 +52,7 @@
 #include "fileformats/fastafile.h"
 #include "fileformats/savefile.h"
 #include "workbench/heap.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/sheetreset.h"
 #include "workbench/taskrunner.h"
 #include "widgets/formregistry.h"

@@ -30,7 +30,7 @@
 #include "numerics/sysmemory.h"
 #include "numerics/threadcontext.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace nmds {
 

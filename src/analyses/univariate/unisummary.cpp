@@ -16,7 +16,7 @@
 #include "numerics/resampling.h"
 #include "numerics/sorting.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/resulttext.h"
 
 namespace unisummary {

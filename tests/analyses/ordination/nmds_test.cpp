@@ -24,7 +24,7 @@
 #include "numerics/spsort.h"
 #include "numerics/sysmemory.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "ordination/nmds.inc"
 #include "ordination/nmds_communities.h"

@@ -22,7 +22,7 @@
 #include "numerics/hotloops.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "ordination/pca.inc"
 #include "ordination/pca_swiss.inc"

@@ -19,7 +19,7 @@
 #include "numerics/sorting.h"
 #include "onebased.h"
 #include "shifts.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "univariate/offsets.inc"
 #include "univariate/twosample.inc"

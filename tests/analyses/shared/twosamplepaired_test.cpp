@@ -9,7 +9,7 @@
 #include "numerics/hotloops.h"
 #include "numerics/random.h"
 #include "onebased.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "univariate/offsets.inc"
 #include "univariate/twosample.inc"
