@@ -2,7 +2,7 @@
 // Selections for the benchmarks of the distance-based tests.
 
 #include "numerics/random.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 // rows x 10 standard normal values in `groups` groups of equal size, the same on every call.
 inline Tmyarray normalselection(int rows, int groups, int second = 0)

@@ -11,7 +11,7 @@
 #include "analyses/discriminant/multitests.h"
 #include "analyses/discriminant/pls.h"
 #include "numerics/random.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace {
 

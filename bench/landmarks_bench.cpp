@@ -7,7 +7,7 @@
 #include "analyses/landmarks/landpca.h"
 #include "analyses/landmarks/procrustes.h"
 #include "numerics/random.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace {
 

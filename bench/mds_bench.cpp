@@ -15,7 +15,7 @@
 #include "analyses/ordination/pco.h"
 #include "numerics/distances.h"
 #include "numerics/random.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "ordination/nmds_communities.h"
 

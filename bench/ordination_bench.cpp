@@ -10,7 +10,7 @@
 #include "analyses/shared/pca.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace {
 

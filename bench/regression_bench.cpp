@@ -13,7 +13,7 @@
 #include "analyses/regression/linmultiple.h"
 #include "analyses/shared/linmultivar.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "analyses/curvefit/polynomial.h"
 #include "analyses/regression/linmod.h"

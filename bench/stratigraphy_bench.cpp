@@ -12,7 +12,7 @@
 #include "analyses/stratigraphy/scaling.h"
 #include "analyses/stratigraphy/stratchart.h"
 #include "analyses/stratigraphy/unitary.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "numerics/random.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "numerics/numbers.h"
 #include "workbench/expression.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/reginterpol.h"
 #include "workbench/selection.h"
 #include "workbench/sheetcommands.h"

@@ -8,7 +8,7 @@
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace {
 

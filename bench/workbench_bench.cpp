@@ -5,7 +5,7 @@
 #include "workbench/sheetreset.h"
 #include "numerics/numbers.h"
 #include "workbench/datasheet.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/selection.h"
 #include "workbench/undo.h"
 

@@ -40,7 +40,7 @@ public:
   explicit TmainForm(QWidget* parent = nullptr);
   ~TmainForm() override;
 
-  // The selection readers (see workbench/readers.h): they read the sheet's current selection.
+  // The selection readers (see workbench/selectionreaders.h): they read the sheet's current selection.
   bool getarray(TmyarrayP& arr, bool acceptempty) override;
   bool getcolumns(TcolumnsP& columns) override;
   int boundselected(int& toprow, int& botrow, int& leftcol, int& rightcol) override;

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <array>
 
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class QLabel;
 class QPushButton;

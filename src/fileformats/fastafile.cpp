@@ -4,7 +4,7 @@
 
 #include "fileformats/exchange.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 bool isfastafile(const QByteArray& content) { return startsmarked(content, ">"); }
 

@@ -5,7 +5,7 @@
 
 #include "fileformats/exchange.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace {
 

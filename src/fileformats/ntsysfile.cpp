@@ -8,7 +8,7 @@
 #include "numerics/numbers.h"
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "numerics/numbers.h"
 #include "numerics/sorting.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/sheetreset.h"
 #include "workbench/workbook.h"
 

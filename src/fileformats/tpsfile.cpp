@@ -6,7 +6,7 @@
 #include "numerics/numbers.h"
 #include "workbench/dialogs.h"
 #include "workbench/datasheet.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/selection.h"
 
 namespace {

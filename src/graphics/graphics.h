@@ -13,7 +13,6 @@
 #include "graphics/grexport.h"
 #include "graphics/grhistogram.h"
 #include "graphics/grmatrix.h"
-#include "graphics/grquantiles.h"
 #include "graphics/grrose.h"
 #include "graphics/grsave.h"
 #include "graphics/grseries.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "graphics/grbasics.h"
-#include "graphics/grquantiles.h"
+#include "numerics/betaquantile.h"
 
 #include <atomic>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "graphics/grbasics.h"
 #include "graphics/grdrawers.h"
-#include "graphics/grquantiles.h"
+#include "numerics/betaquantile.h"
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "numerics/sorting.h"

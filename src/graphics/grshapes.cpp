@@ -2,7 +2,7 @@
 
 #include "graphics/grbasics.h"
 #include "graphics/grexport.h"
-#include "graphics/grquantiles.h"
+#include "numerics/betaquantile.h"
 #include "graphics/grtext.h"
 
 #include <QFontMetricsF>

@@ -13,6 +13,7 @@
 #endif
 
 #include "numerics/binaryscale.h"
+#include "numerics/cpudispatch.h"
 #include "numerics/descriptive.h"
 #include "numerics/distanceinternal.h"
 #include "numerics/hooks.h"
@@ -127,16 +128,10 @@ inline v4 load4(const double* p)
 
 inline v4 abs4(v4 v) { return reinterpret_cast<v4>(reinterpret_cast<v4bits>(v) & 0x7fffffffffffffffLL); }
 
-// The kernels: row a against the kPanel rows of panel p over w packed columns, one sum per lane.
-// Built for the baseline and for AVX2 (chosen at load time); neither fuses a multiply with an add,
-// so both give the same bits.
-#if defined(__clang__)
-// clang (the fuzzing build) refuses these clones: vectors cross its baseline ABI in the helpers
-// above. The baseline kernel alone gives the same bits.
-#define QARN_KERNEL
-#else
-#define QARN_KERNEL __attribute__((target_clones("avx2", "default"))) __attribute__((noinline))
-#endif
+// The kernels: row a against the kPanel rows of panel p over w packed columns, one sum per lane,
+// in copies for AVX2 and the baseline (numerics/cpudispatch.h; clang, which builds the fuzzers,
+// gets the baseline alone: it refuses vectors that cross its baseline ABI in the helpers above).
+#define QARN_KERNEL QARN_AVX2_CLONES __attribute__((noinline))
 #define QARN_SUMLANES(TERM)                                                                        \
   v4 lo = {}, hi = {};                                                                             \
   for (int k = 0; k < w; ++k) {                                                                    \

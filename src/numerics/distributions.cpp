@@ -4,6 +4,7 @@
 #include <limits>
 #include <numbers>
 
+#include "numerics/betaquantile.h"
 #include "numerics/hooks.h"
 #include "numerics/specialfunctions.h"
 
@@ -71,15 +72,13 @@ double quantile26223(double p)
   return p <= 0.5 ? -z : z;
 }
 
-} // namespace
-
-double normalquantileas(double p)
+double abramowitzstegun(double p)
 {
   const double z0 = quantile26223(p);
   return quantile26223(2.0 * p - normalcdfas(z0));
 }
 
-double normalquantilebs(double p)
+double beasleyspringer(double p)
 {
   constexpr double a0 = 2.50662823884, a1 = -18.61500062529, a2 = 41.39119773534, a3 = -25.44106049637;
   constexpr double b1 = -8.47351093090, b2 = 23.08336743743, b3 = -21.06224101826, b4 = 3.13082909833;
@@ -97,7 +96,7 @@ double normalquantilebs(double p)
   return q < 0 ? -z : z;
 }
 
-void normalquantileoe(double p, double& z)
+void odehevans(double p, double& z)
 {
   constexpr double p0 = -0.322232431088, p1 = -1.0, p2 = -0.342242088547, p3 = -0.0204231210245, p4 = -0.453642210148e-4;
   constexpr double q0 = 0.0993484626060, q1 = 0.588581570495, q2 = 0.531103462366, q3 = 0.103537752850, q4 = 0.0038560700634;
@@ -116,7 +115,7 @@ void normalquantileoe(double p, double& z)
   z = p < 0.5 ? -v : v;
 }
 
-double GETZ(double p)
+double bisection(double p)
 {
   constexpr double root2 = 1.414213562;
   double lo = -0.1, hi = 10.0;
@@ -142,6 +141,68 @@ double GETZ(double p)
   return std::numeric_limits<double>::quiet_NaN();
 }
 
+const double s2pi = 2.5066282746310007;
+const double e2 = 0.1353352832366127; // exp(-2)
+const double P0[5] = {-5.99633501014107895267E1, 9.80010754185999661536E1, -5.66762857469070293439E1,
+                      1.39312609387279679503E1, -1.23916583867381258016E0};
+const double Q0[8] = {1.95448858338141759834E0,  4.67627912898881538453E0, 8.63602421390890590575E1,
+                      -2.25462687854119370527E2, 2.00260212380060660359E2, -8.20372256168333339912E1,
+                      1.59056225126211695515E1,  -1.18331621121330003142E0};
+const double P1[9] = {4.05544892305962419923E0,  3.15251094599893866154E1,  5.71628192246421288162E1,
+                      4.40805073893200834700E1,  1.46849561928858024014E1,  2.18663306850790267539E0,
+                      -1.40256079171354495875E-1, -3.50424626827848203418E-2, -8.57456785154685413611E-4};
+const double Q1[8] = {1.57799883256466749731E1,  4.53907635128879210584E1,  4.13172038254672030440E1,
+                      1.50425385692907503408E1,  2.50464946208309415979E0,  -1.42182922854787788574E-1,
+                      -3.80806407691578277194E-2, -9.33259480895457427372E-4};
+const double P2[9] = {3.23774891776946035970E0,  6.91522889068984211695E0,  3.93881025292474443415E0,
+                      1.33303460815807542389E0,  2.01485389549179081538E-1, 1.23716634817820021358E-2,
+                      3.01581553508235416007E-4, 2.65806974686737550832E-6, 6.23974539184983293730E-9};
+const double Q2[8] = {6.02427039364742014255E0,  3.67983563856160859403E0,  1.37702099489081330271E0,
+                      2.16236993594496635890E-1, 1.34204006088543189037E-2, 3.28014464682127739104E-4,
+                      2.89247864745380683936E-6, 6.79019408009981274425E-9};
+
+double cephes(double y0)
+{
+  if (y0 <= 0) return -1e40;
+  if (y0 >= 1) return 1e40;
+  if (std::isnan(y0)) return y0;
+  double y = y0;
+  bool negate = true;
+  if (y > 1 - e2) {
+    y = 1 - y;
+    negate = false;
+  }
+  if (y > e2) {
+    y -= 0.5;
+    const double y2 = y * y;
+    return s2pi * (y + y * y2 * grpolyval(y2, P0, 4) / grpolyval1(y2, Q0, 8));
+  }
+  const double x = std::sqrt(-2 * std::log(y));
+  const double x0 = x - std::log(x) / x;
+  const double z = 1 / x;
+  const double x1 = x < 8 ? z * grpolyval(z, P1, 8) / grpolyval1(z, Q1, 8) : z * grpolyval(z, P2, 8) / grpolyval1(z, Q2, 8);
+  const double r = x0 - x1;
+  return negate ? -r : r;
+}
+
+} // namespace
+
+double normalquantile(double p, NormalQuantileMethod method)
+{
+  switch (method) {
+  case NormalQuantileMethod::OdehEvans: {
+    double z = std::numeric_limits<double>::quiet_NaN();
+    odehevans(p, z);
+    return z;
+  }
+  case NormalQuantileMethod::BeasleySpringer: return beasleyspringer(p);
+  case NormalQuantileMethod::AbramowitzStegun: return abramowitzstegun(p);
+  case NormalQuantileMethod::Bisection: return bisection(p);
+  case NormalQuantileMethod::Cephes: break;
+  }
+  return cephes(p);
+}
+
 void tquantile(double p, int df, double& t)
 {
   if (!(p > 0 && p < 1)) return;
@@ -155,7 +216,7 @@ void tquantile(double p, int df, double& t)
     return;
   }
   double z = 0;
-  normalquantileoe(p, z);
+  z = normalquantile(p, NormalQuantileMethod::OdehEvans);
   const double z2 = z * z, z3 = z2 * z, z5 = z3 * z2, z7 = z5 * z2, z9 = z7 * z2;
   const double g1 = 0.25 * (z3 + z);
   const double g2 = 0.01041666666667 * (5 * z5 + 16 * z3 + 3 * z);
@@ -199,9 +260,9 @@ double GETCHI2(double df, double p, int& err)
 {
   if (df > 30) {
     const double h = 0.2222222222222222 / df;
-    const double z = GETZ(p);
+    const double z = normalquantile(p, NormalQuantileMethod::Bisection);
     if (std::isnan(z)) {
-      err = 1;   // GETZ has said why
+      err = 1;   // the quantile has said why
       return z;
     }
     const double c = 1 - h - z * std::sqrt(h);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "numerics/binaryscale.h"
+#include "numerics/cpudispatch.h"
 #include "numerics/descriptive.h"
 #include "numerics/hooks.h"
 #include "numerics/hotloops.h"

@@ -1,5 +1,6 @@
 #include "numerics/fft.h"
 
+#include "numerics/cpudispatch.h"
 #include "numerics/hotloops.h"
 
 #include <cmath>

@@ -366,3 +366,30 @@ void* largememory(std::size_t bytes)
 }
 
 void freelargememory(void* p) { std::free(p); }
+
+BlockStore::BlockStore(std::size_t bytes) : size(std::max<std::size_t>(bytes, 1))
+{
+#if defined(__linux__)
+  if (size < mapped) {
+    base = static_cast<char*>(std::malloc(size));
+    if (!base) throw std::bad_alloc();
+    return;
+  }
+  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) throw std::bad_alloc();
+  if (size >= (std::size_t(4) << 20)) madvise(p, size, MADV_HUGEPAGE);
+  base = static_cast<char*>(p);
+#else
+  base = static_cast<char*>(largememory(size));
+#endif
+}
+
+BlockStore::~BlockStore()
+{
+#if defined(__linux__)
+  if (size < mapped) std::free(base);
+  else munmap(base, size);
+#else
+  freelargememory(base);
+#endif
+}

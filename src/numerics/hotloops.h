@@ -1,6 +1,7 @@
 #pragma once
-// Helpers for the hot loops of the library: threads for independent pieces of a loop, and
-// copies of a kernel for wider vector units chosen when the program starts.
+// Helpers for the hot loops of the library: threads for independent pieces of a loop, memory for
+// large blocks, and small kernels that several loops share (copies of a kernel for wider vector
+// units: numerics/cpudispatch.h).
 
 #include <algorithm>
 #include <cstddef>
@@ -83,10 +84,45 @@ struct LargeAllocator {
   bool operator==(const LargeAllocator<U>&) const noexcept { return true; }
 };
 
-// Marks a kernel to be compiled for AVX-512, AVX2 and the baseline, the best one picked at load
-// time. Floating-point contraction is off for the files using it, so every copy rounds alike.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
-#define QARN_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
-#else
-#define QARN_VECTOR_CLONES
-#endif
+// The arrays of one computation in one block of `bytes` bytes (at least one), handed out by take.
+// From a quarter of a megabyte on it is a mapping of its own: its memory goes back to the system
+// when the block is freed, whichever thread held it, and is not kept in the allocator's pool of
+// that thread for a computation that never runs there again. Smaller blocks come from the
+// allocator, whose pool spares them first touching their pages at every run. Throws
+// std::bad_alloc when the system refuses.
+class BlockStore {
+public:
+  explicit BlockStore(std::size_t bytes);
+  ~BlockStore();
+  BlockStore(const BlockStore&) = delete;
+  BlockStore& operator=(const BlockStore&) = delete;
+  // The next count elements of type T, at a multiple of 64 bytes from the start (not checked
+  // against the size: the caller asks for what it counted in `bytes`).
+  template <class T>
+  T* take(std::size_t count)
+  {
+    used = (used + 63) / 64 * 64;
+    T* p = reinterpret_cast<T*>(base + used);
+    used += count * sizeof(T);
+    return p;
+  }
+private:
+  static constexpr std::size_t mapped = std::size_t(1) << 18;
+  std::size_t size, used = 0;
+  char* base = nullptr;
+};
+
+// t[j] += c0 r0[j], then c1 r1[j], c2 r2[j] and c3 r3[j], for j in [from, to): the terms one
+// after the other, as four passes would add them, with one load and store of t.
+inline void addfour(double* t, double c0, const double* r0, double c1, const double* r1, double c2, const double* r2,
+                    double c3, const double* r3, int from, int to)
+{
+  for (int j = from; j < to; ++j) {
+    double x = t[j];
+    x += c0 * r0[j];
+    x += c1 * r1[j];
+    x += c2 * r2[j];
+    x += c3 * r3[j];
+    t[j] = x;
+  }
+}

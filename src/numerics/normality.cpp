@@ -41,7 +41,7 @@ void shapirowilktest(bool& init, const TarrayD& x, int n, int n1, int n2, Tarray
     } else {
       double summ2 = 0;
       for (int i = 1; i <= n2; ++i) {
-        a[i] = normalquantilebs((i - 0.375) / (an + 0.25));
+        a[i] = normalquantile((i - 0.375) / (an + 0.25), NormalQuantileMethod::BeasleySpringer);
         summ2 += a[i] * a[i];
       }
       summ2 *= 2;

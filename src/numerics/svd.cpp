@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "numerics/binaryscale.h"
+#include "numerics/cpudispatch.h"
 #include "numerics/hooks.h"
 #include "numerics/hotloops.h"
 #include "numerics/rowmatrix.h"

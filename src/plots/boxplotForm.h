@@ -4,7 +4,7 @@
 // points, a violin, or a violin with a narrow box, side by side along a category axis.
 
 #include "widgets/PlotWindow.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class QGroupBox;
 class QLabel;

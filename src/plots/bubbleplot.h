@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "graphics/grcontext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 struct BubblePlotOptions {
   bool labels = false, ellipses = false, spantree = false, flip = false, colormap = false, subtract = false;

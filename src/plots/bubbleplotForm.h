@@ -2,7 +2,7 @@
 // "Bubble plot": rows of three columns as circles whose radius, or colour, shows the third.
 
 #include "widgets/PlotWindow.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class QDoubleSpinBox;
 

@@ -2,7 +2,7 @@
 // "Graph": the selected columns (or rows) as series against their position.
 
 #include "widgets/PlotWindow.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class TgraphForm : public PlotWindow {
   Q_OBJECT

@@ -3,7 +3,7 @@
 // their error bars and the overlays of the XY graph.
 
 #include "widgets/PlotWindow.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class QRadioButton;
 

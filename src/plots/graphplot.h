@@ -3,7 +3,7 @@
 // value transforms that the plot windows share.
 
 #include "graphics/grcontext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 // "Log Y": present values of 0 or less become 0, the others their decimal logarithm.
 void plotlogvalues(TarrayD& v);

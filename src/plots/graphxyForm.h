@@ -3,7 +3,7 @@
 // spanning tree and group labels.
 
 #include "widgets/PlotWindow.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class TgraphxyForm : public PlotWindow {
   Q_OBJECT

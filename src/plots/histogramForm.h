@@ -7,7 +7,7 @@
 
 #include "graphics/grhistogram.h"
 #include "widgets/PlotWindow.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class QLineEdit;
 class QSpinBox;

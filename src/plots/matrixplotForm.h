@@ -3,7 +3,7 @@
 // with optional smoothing, ten contour lines and the row and column names.
 
 #include "widgets/PlotWindow.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class TmatrixplotForm : public PlotWindow {
   Q_OBJECT

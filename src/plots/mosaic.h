@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "graphics/grcontext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 // Colour of level b (1-based) of the stacked factor: nine colours, then again from the first.
 TAlphaColor mosaiccolor(int b);

@@ -2,7 +2,7 @@
 // "Mosaic plot": a two- or three-way contingency table as tiles.
 
 #include "widgets/PlotWindow.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class FractionSlider;
 class QLabel;

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "graphics/grcontext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class QObject;
 struct MixedMeasures;

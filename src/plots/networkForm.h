@@ -7,7 +7,7 @@
 #include "analyses/shared/distancechoice.h"
 #include "plots/network.h"
 #include "widgets/PlotWindow.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class QLineEdit;
 class QPushButton;

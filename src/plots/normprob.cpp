@@ -33,7 +33,7 @@ QList<NormProbColumn> normprobcolumns(const Tcolumns& columns)
     col.Y = sortedpresent(*c);
     const int n = static_cast<int>(col.Y.size()) - 1;
     col.X = newvector(n);
-    for (int i = 1; i <= n; ++i) col.X[static_cast<std::size_t>(i)] = normalquantileas(ordermedian(i, n));
+    for (int i = 1; i <= n; ++i) col.X[static_cast<std::size_t>(i)] = normalquantile(ordermedian(i, n), NormalQuantileMethod::AbramowitzStegun);
     if (n >= 2) {
       const double sx = stdevknown(col.X), sy = stdevknown(col.Y);
       col.zerox = nospread(sx, col.X);

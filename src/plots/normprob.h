@@ -7,7 +7,7 @@
 #include <QString>
 
 #include "graphics/grcontext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 struct NormProbColumn {
   QString name;

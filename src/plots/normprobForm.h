@@ -3,7 +3,7 @@
 // their correlations beside the graph and the numbers on a second page.
 
 #include "widgets/PlotWindow.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class QTabWidget;
 class ReportView;

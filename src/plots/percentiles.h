@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "graphics/grcontext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 // The p-th percentile (p = 1..100) of the ascending values x[1..n], n >= 1, at the position
 // q = p (n + 1) / 100. Rounding takes x at q rounded to the nearest index (halves to the even one)

@@ -2,7 +2,7 @@
 // "Percentile plot": the percentile curves of the selected columns, and their numbers.
 
 #include "widgets/PlotWindow.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class QRadioButton;
 class QTabWidget;

@@ -4,7 +4,7 @@
 #include <QString>
 
 #include "graphics/grcontext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 // Colour j (1-based) of the nine of the pies and the stacked chart: grey, blue, orange, light green, pink, brown, purple, yellow,
 // red, and again from grey.

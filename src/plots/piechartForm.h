@@ -2,7 +2,7 @@
 // "Pie chart": one pie per selected column, up to five side by side.
 
 #include "widgets/PlotWindow.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class TpiechartForm : public PlotWindow {
   Q_OBJECT

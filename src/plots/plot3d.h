@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "graphics/scene3d/scene3d.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 // Tags of the scene's objects: the solid of point i has tag i (an "Oval" sphere i + ovaltag), its
 // stick -i, every line linetag, the frame, ticks and texts 0.

@@ -6,7 +6,7 @@
 #include <QSlider>
 #include <functional>
 
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class QGroupBox;
 class QRadioButton;

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "graphics/grcontext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 enum class PolarGrid { None, Coarse, Fine };
 

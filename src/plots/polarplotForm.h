@@ -2,7 +2,7 @@
 // "Polar plot": pairs of angle and radius columns as points, spokes, lines and hulls.
 
 #include "widgets/PlotWindow.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class QRadioButton;
 

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "graphics/grcontext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 enum class RadarGrid { None, Radar, Polar };
 

@@ -2,7 +2,7 @@
 // "Radar chart": a spoke per variable and a polygon per row, over a web or ring grid.
 
 #include "widgets/PlotWindow.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class QRadioButton;
 

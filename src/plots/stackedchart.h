@@ -3,7 +3,7 @@
 // chart's colours.
 
 #include "graphics/grcontext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 struct StackedChartOptions {
   bool area = false, flip = false, percentages = false;

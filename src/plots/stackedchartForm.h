@@ -2,7 +2,7 @@
 // "Stacked chart": each selected row as a stack of its values, as bars or areas.
 
 #include "widgets/PlotWindow.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class TstackedchartForm : public PlotWindow {
   Q_OBJECT

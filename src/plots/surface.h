@@ -5,7 +5,7 @@
 
 #include "graphics/scene3d/scene3d.h"
 #include "numerics/types.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 // "Cold-hot": blue, cyan, green, yellow, red over 0..1; opaque white outside.
 TAlphaColor color_map(double t);

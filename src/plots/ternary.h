@@ -7,7 +7,7 @@
 #include <QStringList>
 
 #include "graphics/grcontext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 struct TernaryOptions {
   bool finegrid = false, labels = false, grouplabels = false, hulls = false, density = false;

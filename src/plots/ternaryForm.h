@@ -4,7 +4,7 @@
 
 #include "plots/ternary.h"
 #include "widgets/PlotWindow.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class QDoubleSpinBox;
 class QGroupBox;

@@ -38,7 +38,7 @@
 #include <vector>
 
 #include "graphics/grcontext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/taskrunner.h"
 
 class QBoxLayout;

@@ -1,9 +1,9 @@
 #pragma once
 // What the windows of the kit, the plots and the analyses need of the main window: the selection
-// readers (workbench/readers.h) and printing. TmainForm implements it; windows reach it through
+// readers (workbench/selectionreaders.h) and printing. TmainForm implements it; windows reach it through
 // `mainForm`, which is null before the main window exists and after it is gone.
 
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/selection.h"
 
 #include <QString>

@@ -11,7 +11,7 @@
 #include "numerics/types.h"
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/sheetresults.h"
 #include "workbench/workbook.h"
 

@@ -6,7 +6,7 @@
 
 #include "numerics/numbers.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/selection.h"
 #include "workbench/sheetcommands.h"
 #include "workbench/workbook.h"

@@ -10,7 +10,7 @@
 #include "numerics/sorting.h"
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/sheetcommands.h"
 #include "workbench/sheetresults.h"
 #include "workbench/workbook.h"

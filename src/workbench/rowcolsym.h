@@ -5,7 +5,7 @@
 #include <QString>
 #include <vector>
 
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 struct Workbook;
 

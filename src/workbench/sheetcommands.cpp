@@ -14,7 +14,7 @@
 #include "numerics/radixsort.h"
 #include "workbench/dialogs.h"
 #include "workbench/gridtext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/selection.h"
 #include "workbench/sheetedit.h"
 #include "workbench/workbook.h"

@@ -15,7 +15,7 @@
 #include "numerics/sorting.h"
 #include "numerics/twosampletests.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/selection.h"
 #include "workbench/sheetcommands.h"
 #include "workbench/sheetresults.h"

@@ -4,7 +4,7 @@
 
 #include "workbench/datasheet.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 UndoStore::UndoStore(DataSheet& s, QObject* parent) : QObject(parent), sheet(s)
 {

@@ -57,7 +57,7 @@
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 #include "numerics/twosampletests.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace {
 

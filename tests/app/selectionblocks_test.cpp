@@ -19,7 +19,7 @@
 #include "mainwindowtest.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace {
 

@@ -21,7 +21,7 @@
 #include "app/mainForm.h"
 #include "mainwindowtest.h"
 #include "numerics/random.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "grtesthelp.h"
+#include "numerics/betaquantile.h"
 #include "numerics/numbers.h"
 
 namespace {

@@ -104,7 +104,7 @@ TEST(Layering, CheckerRefusesMisplacedIncludes)
   const Case cases[] = {
       {"numerics/eigen.cpp", "numerics/svd.h", true},
       {"numerics/eigen.cpp", "QString", false},
-      {"numerics/eigen.cpp", "workbench/readers.h", false},
+      {"numerics/eigen.cpp", "workbench/selectionreaders.h", false},
       {"workbench/undo.cpp", "graphics/grcontext.h", false},
       {"workbench/undo.cpp", "QImage", true},
       {"workbench/undo.cpp", "QWidget", false},

@@ -97,32 +97,31 @@ TEST(Distributions, NormalTailsAndCdf)
 
 TEST(Distributions, NormalQuantilesMatchScipy)
 {
+  using M = NormalQuantileMethod;
   for (const auto& c : kNormalQuantile) {
     const double scale = std::max(1.0, std::fabs(c.expected));
-    EXPECT_NEAR(normalquantilebs(c.x), c.expected, 4e-6 * scale) << c.x;
-    double z = 99;
-    normalquantileoe(c.x, z);
-    EXPECT_NEAR(z, c.expected, 1.5e-8 * scale * 10) << c.x;
-    EXPECT_NEAR(normalquantileas(c.x), c.expected, 4.5e-4 * scale) << c.x;
+    EXPECT_NEAR(normalquantile(c.x), c.expected, 1e-14 * scale) << c.x;
+    EXPECT_NEAR(normalquantile(c.x, M::BeasleySpringer), c.expected, 4e-6 * scale) << c.x;
+    EXPECT_NEAR(normalquantile(c.x, M::OdehEvans), c.expected, 1.5e-8 * scale * 10) << c.x;
+    EXPECT_NEAR(normalquantile(c.x, M::AbramowitzStegun), c.expected, 4.5e-4 * scale) << c.x;
     if (c.x >= 1e-3 && c.x <= 0.999) {
-      EXPECT_NEAR(GETZ(c.x), c.expected, 1e-3) << c.x;
+      EXPECT_NEAR(normalquantile(c.x, M::Bisection), c.expected, 1e-3) << c.x;
     }
   }
-  EXPECT_EQ(normalquantilebs(0), 0);
-  EXPECT_EQ(normalquantilebs(1), 0);
-  double z = 5;
-  normalquantileoe(0, z);
-  EXPECT_EQ(z, -2147483647.0);
-  z = 5;
-  normalquantileoe(1, z);
-  EXPECT_EQ(z, 5);
-  normalquantileoe(-0.1, z);
-  EXPECT_EQ(z, 5);
-  normalquantileoe(0.5, z);
-  EXPECT_EQ(z, 0);
+  // Each method's values outside its domain, as its callers rely on them.
+  EXPECT_EQ(normalquantile(0), -1e40);
+  EXPECT_EQ(normalquantile(1), 1e40);
+  EXPECT_EQ(normalquantile(0.5), 0);
+  EXPECT_EQ(normalquantile(0, M::BeasleySpringer), 0);
+  EXPECT_EQ(normalquantile(1, M::BeasleySpringer), 0);
+  EXPECT_EQ(normalquantile(0, M::OdehEvans), -2147483647.0);
+  EXPECT_TRUE(std::isnan(normalquantile(1, M::OdehEvans)));
+  EXPECT_TRUE(std::isnan(normalquantile(-0.1, M::OdehEvans)));
+  EXPECT_EQ(normalquantile(0.5, M::OdehEvans), 0);
   double bad = 0;
-  auto msgs = messagesOf([&] { bad = GETZ(1.5); });
+  auto msgs = messagesOf([&] { bad = normalquantile(1.5, M::Bisection); });
   EXPECT_EQ(msgs, std::vector<std::string>{"Error in GETZ: Iter > ItMax"});
+  EXPECT_TRUE(std::isnan(bad));
 }
 
 TEST(Distributions, TAndChiSquareQuantiles)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/graphics.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 struct GraphDeleter {
   void operator()(grcontext* g) const { grfree(g); }

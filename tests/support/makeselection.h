@@ -3,7 +3,7 @@
 // without a group).
 #include <vector>
 
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 inline Tmyarray makeselection(const std::vector<double>& data, int cols, const std::vector<int>& groups)
 {

@@ -9,7 +9,7 @@
 #include "workbench/dialogs.h"
 #include "sheetcommandsutil.h"
 #include "workbench/boxcox.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/selection.h"
 
 #include "workbench/boxcox.inc"

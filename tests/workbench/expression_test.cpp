@@ -11,7 +11,7 @@
 #include "numerics/random.h"
 #include "sheetcommandsutil.h"
 #include "workbench/expression.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/selection.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include "ScriptedDialogs.h"
 #include "sheetcommandsutil.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/reginterpol.h"
 #include "workbench/selection.h"
 

@@ -27,7 +27,7 @@ void residualplot(grcontextP grc, const OneWay& r, ResidualPlotOptions& o)
     grc->ylabeltext = QStringLiteral("Residual");
     if (N > 1) sortvector(N, res);
     TarrayD x = newvector(N);
-    for (int j = 1; j <= N; ++j) x[j] = normalquantileas(ordermedian(j, N));
+    for (int j = 1; j <= N; ++j) x[j] = normalquantile(ordermedian(j, N), NormalQuantileMethod::AbramowitzStegun);
     const double sx = stdevknown(x), sy = stdevknown(res);
     // Spreads judged from the values brought near unit size: a deviation may vanish in the data's
     // units.

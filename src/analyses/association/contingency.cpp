@@ -9,7 +9,7 @@
 #include "numerics/randomtable.h"
 #include "numerics/specialfunctions.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace contingency {
 

@@ -9,7 +9,7 @@
 #include "graphics/grseries.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace multipleprop {
 

@@ -74,7 +74,7 @@ bool estimate(const TarrayD& x, const TarrayD& y, int n, double& rho, double& p)
   double cum = 0;
   for (int k = 1; k <= K; ++k) {
     cum += count[k];
-    tau[k] = normalquantilebs(cum / n);
+    tau[k] = normalquantile(cum / n, NormalQuantileMethod::BeasleySpringer);
   }
   // The running mean corrected by the mean of the deviations from it (values far from zero keep
   // their spread), and the deviations scaled by a power of two where they are too large or small to

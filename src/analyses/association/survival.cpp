@@ -11,7 +11,7 @@
 #include "numerics/numbers.h"
 #include "numerics/specialfunctions.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/reportmarkup.h"
 
 namespace survival {

@@ -11,7 +11,7 @@
 
 #include "analyses/shared/distancechoice.h"
 #include "analyses/shared/permutationtest.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class QObject;
 

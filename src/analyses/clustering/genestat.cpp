@@ -9,6 +9,7 @@
 #include <mutex>
 #include <vector>
 
+#include "numerics/cpudispatch.h"
 #include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "numerics/types.h"

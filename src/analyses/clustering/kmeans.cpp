@@ -7,6 +7,7 @@
 #include <set>
 #include <vector>
 
+#include "numerics/cpudispatch.h"
 #include "numerics/hotloops.h"
 
 namespace kmeans {

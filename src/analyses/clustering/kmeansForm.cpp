@@ -14,7 +14,7 @@
 #include "workbench/cellgrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 TkmeansForm::TkmeansForm(QWidget* owner) : AnalysisForm(owner)
 {

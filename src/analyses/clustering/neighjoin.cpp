@@ -8,6 +8,7 @@
 #include "analyses/clustering/treefile.h"
 #include "graphics/grdrawers.h"
 #include "graphics/grtext.h"
+#include "numerics/cpudispatch.h"
 #include "numerics/hotloops.h"
 
 namespace neighjoin {

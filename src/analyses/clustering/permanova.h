@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "analyses/shared/permutationtest.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace permanova {
 

@@ -10,7 +10,7 @@
 #include "analyses/curvefit/deboor.h"
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class CellGrid;
 

@@ -10,7 +10,7 @@
 #include "numerics/descriptive.h"
 #include "numerics/numbers.h"
 #include "numerics/twosampletests.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace logspiral {
 

@@ -12,7 +12,7 @@
 #include "graphics/grcontext.h"
 #include "numerics/levenberg.h"
 #include "numerics/types.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace nonlinear {
 

@@ -9,7 +9,7 @@
 #include "analyses/shared/equationform.h"
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class CellGrid;
 

@@ -9,7 +9,7 @@
 
 #include "graphics/grcontext.h"
 #include "numerics/types.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class CellGrid;
 

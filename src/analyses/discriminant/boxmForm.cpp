@@ -12,7 +12,7 @@
 #include "widgets/ReportView.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/selection.h"
 
 TboxmForm::TboxmForm(QWidget* owner) : AnalysisForm(owner)

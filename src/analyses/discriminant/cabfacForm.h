@@ -9,7 +9,7 @@
 #include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
 #include "widgets/GraphView.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/selection.h"
 
 class CellGrid;

@@ -10,7 +10,7 @@
 #include "numerics/resampling.h"
 #include "numerics/specialfunctions.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace manova {
 

@@ -13,7 +13,7 @@
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/selection.h"
 
 TmanovaForm::TmanovaForm(QWidget* owner) : AnalysisForm(owner)

@@ -11,7 +11,7 @@
 #include "analyses/discriminant/multitests.h"
 #include "widgets/ReportView.h"
 #include "widgets/sheethost.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/dialogs.h"
 
 TmultinormForm::TmultinormForm(QWidget* owner) : AnalysisForm(owner)

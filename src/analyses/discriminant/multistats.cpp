@@ -8,7 +8,7 @@
 #include "numerics/descriptive.h"
 #include "numerics/eigen.h"
 #include "numerics/linsolve.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace multistats {
 

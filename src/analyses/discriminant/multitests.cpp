@@ -13,7 +13,7 @@
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "numerics/specialfunctions.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace multitests {
 

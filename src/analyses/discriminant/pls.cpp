@@ -11,7 +11,7 @@
 #include "numerics/random.h"
 #include "numerics/svd.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/resulttext.h"
 
 namespace pls {

@@ -4,7 +4,7 @@
 
 #include "analyses/discriminant/pls.h"
 #include "widgets/AnalysisForm.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/selection.h"
 
 #include <memory>

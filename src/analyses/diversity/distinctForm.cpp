@@ -8,7 +8,7 @@
 #include "widgets/ResultGrid.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/reportmarkup.h"
 
 TdistinctForm::TdistinctForm(QWidget* owner) : AnalysisForm(owner)

@@ -12,7 +12,7 @@
 #include "numerics/random.h"
 #include "numerics/specialfunctions.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/resulttext.h"
 
 namespace diversity {

@@ -7,7 +7,7 @@
 #include "widgets/ReportView.h"
 #include "widgets/sheethost.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 TdivttestForm::TdivttestForm(QWidget* owner) : AnalysisForm(owner)
 {

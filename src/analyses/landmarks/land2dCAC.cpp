@@ -5,6 +5,8 @@
 
 #include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
+#include "numerics/projection.h"
+#include "numerics/qr.h"
 #include "numerics/twosampletests.h"
 #include "numerics/hooks.h"
 
@@ -210,7 +212,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   TarrayD w2;
   TarrayDD Vr;
   bool stopped = false;
-  const bool decomposed = pca::decompose(X, M, N, w2, Vr, [&](double f) { return !(stopped = !step(0.4 + 0.4 * f)); });
+  const bool decomposed = rightsingular(X, M, N, w2, Vr, [&](double f) { return !(stopped = !step(0.4 + 0.4 * f)); });
   if (stopped) return false;
   if (!decomposed) {
     librarymessage("SVD did not converge");
@@ -261,7 +263,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
     if (i % 256 == 0 && !step(0.8)) return false;
     for (int j = 1; j <= N; ++j) pc.arr[i][j] = c[i][j];
   }
-  if (!pca::project(pc.arr, pc.V, pc.scores, M, N, numcomp, [&](double f) { return step(0.8 + 0.2 * f); })) return false;
+  if (!projectscores(pc.arr, pc.V, pc.scores, M, N, numcomp, [&](double f) { return step(0.8 + 0.2 * f); })) return false;
   pc.colvar = newvector(N);
   pc.total = total;
   pc.f = unit;

@@ -10,7 +10,7 @@
 #include <QString>
 
 #include "analyses/landmarks/landpca.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace land2dCAC {
 

@@ -8,7 +8,7 @@
 #include "numerics/numbers.h"
 #include "numerics/hooks.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/reportmarkup.h"
 
 namespace landlinreg {

@@ -5,7 +5,7 @@
 
 #include "analyses/landmarks/landlinreg.h"
 #include "numerics/numbers.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/sheetresults.h"
 
 namespace landtrans {

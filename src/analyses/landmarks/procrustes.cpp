@@ -11,7 +11,7 @@
 #include "numerics/numbers.h"
 #include "numerics/svd.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/sheetcommands.h"
 #include "workbench/sheetresults.h"
 

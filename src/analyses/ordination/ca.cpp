@@ -9,7 +9,7 @@
 #include "numerics/svd.h"
 #include "workbench/cellgrid.h"
 #include "numerics/hooks.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/resulttext.h"
 
 namespace ca {

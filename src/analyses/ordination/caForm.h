@@ -8,7 +8,7 @@
 #include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
 #include "graphics/grcontext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class GraphView;
 class QCheckBox;

@@ -15,7 +15,7 @@
 #include "numerics/svd.h"
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/resulttext.h"
 
 namespace cca {

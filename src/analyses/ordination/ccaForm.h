@@ -9,7 +9,7 @@
 #include "analyses/shared/overlaychecksForm.h"
 #include "graphics/grcontext.h"
 #include "widgets/AnalysisForm.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class GraphView;
 class QCheckBox;

@@ -5,7 +5,7 @@
 #include "analyses/ordination/dca.h"
 #include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/selection.h"
 
 #include <memory>

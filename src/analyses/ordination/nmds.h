@@ -23,18 +23,6 @@ struct Tmyarray;
 
 namespace nmds {
 
-// SLATEC's SPSORT (Singleton's quicksort with a permutation vector), step for step: IPERM[1..N]
-// receives the permutation into ascending order of X[1..N]; KFLAG 2 also rearranges X, KFLAG 1
-// leaves it. Tied values end in the order this algorithm gives. IER is 0, or 1 for N < 1 and 2 for
-// a KFLAG other than 1 or 2 (nothing is sorted then).
-void SPSORT(TarrayD& X, int N, TarrayI& IPERM, int KFLAG, int& IER);
-
-// The same permutation as SPSORT with KFLAG 1, found faster by the sort that ranks the runs'
-// distances (counting into cells of the values' range, then each cell on its own), and SPSORT
-// itself only where values tie (their order is SPSORT's to give). IPERM[1..N] is overwritten;
-// the values must not be NaN.
-void sortpermutation(const TarrayD& X, int N, TarrayI& IPERM);
-
 // The target ranks: the pairs (j, k), 0 <= j < k < M, in pair order (j ascending, then k), and
 // the rank interval [lo, hi] (positions 1..P) of each pair's dissimilarity among all pairs.
 struct Targets {

@@ -12,7 +12,7 @@
 #include "numerics/hooks.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace pco {
 

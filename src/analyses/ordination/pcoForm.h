@@ -5,7 +5,7 @@
 #include "analyses/ordination/pco.h"
 #include "analyses/shared/overlaychecksForm.h"
 #include "widgets/AnalysisForm.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class GraphView;
 class QCheckBox;

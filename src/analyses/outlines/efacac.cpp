@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "numerics/hooks.h"
+#include "numerics/qr.h"
 
 namespace efacac {
 
@@ -102,7 +103,7 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, const std::func
   TarrayD w2;
   TarrayDD Vr;
   bool stopped = false;
-  const bool decomposed = pca::decompose(X, M, KM, w2, Vr, [&](double f) { return !(stopped = !step(0.5 + 0.4 * f)); });
+  const bool decomposed = rightsingular(X, M, KM, w2, Vr, [&](double f) { return !(stopped = !step(0.5 + 0.4 * f)); });
   if (stopped) return false;
   if (!decomposed) {
     librarymessage("SVD did not converge");

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "numerics/types.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class CellGrid;
 struct grcontext;

@@ -8,7 +8,7 @@
 
 #include "analyses/shared/pca.h"
 #include "graphics/grcontext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace efapca {
 

@@ -6,7 +6,7 @@
 #include "analyses/regression/matcalibration.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace cabrecon {
 

@@ -12,7 +12,7 @@
 #include "numerics/linsolve.h"
 #include "numerics/specialfunctions.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace glim {
 

@@ -7,7 +7,7 @@
 #include "analyses/shared/lsqcore.h"
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace linmultimulti {
 

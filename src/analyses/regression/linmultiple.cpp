@@ -4,7 +4,7 @@
 
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/reportmarkup.h"
 
 namespace linmultiple {

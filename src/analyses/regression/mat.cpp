@@ -13,7 +13,7 @@
 #include "numerics/largematrix.h"
 #include "numerics/numbers.h"
 #include "numerics/sorting.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace mat {
 

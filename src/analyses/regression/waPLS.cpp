@@ -16,7 +16,7 @@
 #include "numerics/hotloops.h"
 #include "numerics/linsolve.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/resulttext.h"
 
 namespace wapls {

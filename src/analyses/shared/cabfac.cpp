@@ -15,7 +15,7 @@
 #include "numerics/random.h"
 #include "numerics/varimax.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/resulttext.h"
 
 namespace cabfac {

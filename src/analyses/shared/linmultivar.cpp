@@ -9,7 +9,7 @@
 #include "numerics/descriptive.h"
 #include "workbench/cellgrid.h"
 #include "numerics/hooks.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace linmultivar {
 

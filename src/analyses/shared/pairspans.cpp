@@ -1,6 +1,6 @@
 #include "analyses/shared/pairspans.h"
 
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/reportmarkup.h"
 
 QString unequalspans(const Tcolumn& a, const Tcolumn& b)

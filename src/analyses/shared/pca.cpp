@@ -17,10 +17,12 @@
 #include "numerics/hooks.h"
 #include "numerics/hotloops.h"
 #include "numerics/numbers.h"
+#include "numerics/projection.h"
+#include "numerics/qr.h"
 #include "numerics/random.h"
 #include "numerics/svd.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/resulttext.h"
 #include "workbench/reportmarkup.h"
 
@@ -36,260 +38,6 @@ constexpr double settled = 1e-8;
 
 // A message for the user: an error dialog on the UI thread, shown when a background task ends.
 void error(const std::string& text) { librarymessage(text); }
-
-// How the working data came from the selection's values: x - mean, with the correlation matrix
-// then times f and divided by s, then times `times` (the power of two of Result::f).
-struct Standardised {
-  std::vector<double> mean, f, s; // [1..N]
-  bool correlation = false;
-  double times = 1;
-};
-
-// t[j] += c0 r0[j], then c1 r1[j], c2 r2[j] and c3 r3[j], for j in [from, to): the terms one
-// after the other, as four passes would add them, with one load and store of t.
-inline void addfour(double* t, double c0, const double* r0, double c1, const double* r1, double c2, const double* r2,
-                    double c3, const double* r3, int from, int to)
-{
-  for (int j = from; j < to; ++j) {
-    double x = t[j];
-    x += c0 * r0[j];
-    x += c1 * r1[j];
-    x += c2 * r2[j];
-    x += c3 * r3[j];
-    t[j] = x;
-  }
-}
-
-// One sweep down the rows of the block a (m rows of n values, 0-based) that applies the
-// reflection of step k, A -= f v w on columns k+1.. of rows k.. (when `apply`), and gathers
-// wn = vn'A on columns k+2.. of rows k+1.., the sums of the next reflection vn (when `gather`),
-// each row as soon as it is final. Every element and every sum gets the same operations in the
-// same order as two separate passes would give; the matrix is read once instead of twice.
-// Rows whose coefficient is 0 are skipped, as the plain passes skip them.
-QARN_VECTOR_CLONES
-void reflectandgather(double* a, int m, int n, int k, bool apply, const double* v, double f, const double* w, bool gather,
-                      const double* vn, double* wn)
-{
-  const auto row = [&](int i) { return a + static_cast<std::size_t>(i) * n; };
-  const int g0 = k + 2; // first column gathered
-  if (gather) std::fill(wn + g0, wn + n, 0.0);
-  const auto update = [&](int i) {
-    if (!apply) return;
-    const double vi = f * v[i];
-    if (vi == 0) return;
-    double* ai = row(i);
-    for (int j = k + 1; j < n; ++j) ai[j] -= vi * w[j];
-  };
-  const auto add = [&](int i) {
-    const double u = vn[i];
-    if (u == 0) return;
-    const double* ai = row(i);
-    for (int j = g0; j < n; ++j) wn[j] += u * ai[j];
-  };
-  if (k >= 0) update(k);
-  int i = k + 1;
-  // Four rows at a time: updated while in cache, then added to the sums one after the other.
-  for (; i + 4 <= m; i += 4) {
-    for (int q = i; q < i + 4; ++q) update(q);
-    if (!gather) continue;
-    if (vn[i] != 0 && vn[i + 1] != 0 && vn[i + 2] != 0 && vn[i + 3] != 0)
-      addfour(wn, vn[i], row(i), vn[i + 1], row(i + 1), vn[i + 2], row(i + 2), vn[i + 3], row(i + 3), g0, n);
-    else
-      for (int q = i; q < i + 4; ++q) add(q);
-  }
-  for (; i < m; ++i) {
-    update(i);
-    if (gather) add(i);
-  }
-}
-
-// Householder QR of the tall matrix a (m rows of n values, row after row in one block,
-// overwritten); the n x n triangular factor goes to r. The rows are swept once per reflection:
-// the next reflector comes first from its own column, updated on the side, so that its sums can
-// be gathered while the current reflection is applied.
-// `keepgoing`, when given, hears the share of the reflections done before each; false stops
-// (false returned, r unfinished).
-// `scratch`, when given, is 2 m zeros the reflectors are worked in (a caller's own memory: the
-// blocks' threads would otherwise each keep theirs in their pools once freed).
-bool householderr(double* const a, int m, int n, TarrayDD& r, const Keepgoing& keepgoing = {}, double* scratch = nullptr)
-{
-  r = newmatrix(n, n);
-  const auto at = [&](int i, int j) -> double& { return a[static_cast<std::size_t>(i) * n + j]; }; // 0-based
-  std::vector<double> w(static_cast<std::size_t>(n), 0.0), wn(w), own;
-  if (!scratch) {
-    own.assign(2 * static_cast<std::size_t>(m), 0.0);
-    scratch = own.data();
-  }
-  double* v = scratch;
-  double* vn = scratch + m;
-  // Step k = -1 applies nothing and only gathers the sums of the first reflection.
-  bool active = false;
-  double f = 0, alpha = 0;
-  for (int k = -1; k < n; ++k) {
-    if (keepgoing && !keepgoing((k + 1.0) / n)) return false;
-    // The reflector of column k + 1 from its values after reflection k.
-    bool next = false;
-    double fn = 0, alphan = 0;
-    if (k + 1 < n) {
-      const int c = k + 1;
-      double norm2 = 0;
-      for (int i = c; i < m; ++i) {
-        double x = at(i, c);
-        if (active) {
-          const double vi = f * v[i];
-          if (vi != 0) x -= vi * w[c];
-        }
-        vn[i] = x;
-        norm2 += x * x;
-      }
-      const double norm = std::sqrt(norm2);
-      if (norm != 0) {
-        const double akk = vn[c];
-        alphan = akk > 0 ? -norm : norm;
-        vn[c] = akk - alphan;
-        const double vnorm2 = norm2 - akk * akk + vn[c] * vn[c];
-        fn = 2 / vnorm2;
-        next = true;
-      }
-    }
-    // One thread: a split per reflection waits for every thread at each of the n steps, which
-    // on a busy machine costs more than it saves.
-    reflectandgather(a, m, n, k, active, v, f, w.data(), next, vn, wn.data());
-    if (k >= 0) {
-      if (active) r[k + 1][k + 1] = alpha;
-      for (int j = k + 1; j < n; ++j) r[k + 1][j + 1] = at(k, j);
-    }
-    if (next) at(k + 1, k + 1) = vn[k + 1]; // the reflector's first element, kept in the block
-    std::swap(v, vn);
-    std::swap(w, wn);
-    active = next;
-    f = fn;
-    alpha = alphan;
-  }
-  return true;
-}
-
-// Row blocks for the triangular factor of a tall m x n matrix: each block's factor comes on a
-// thread of its own, then the factor of those factors stacked, which has the singular values and
-// vectors of the whole. The sweeps of one factorisation cannot be split without a wait for every
-// thread at each of the n steps, which on a busy machine costs more than it saves. Set by the
-// shape alone, so the bits do not depend on the threads; only where the stacked factors, mostly
-// zeros that the sweeps skip, add a few per cent to the work.
-int qrblocks(int m, int n) { return m >= 16 * n && static_cast<double>(m) * n * n >= 2e7 ? 8 : 1; }
-
-// The triangular factor of the m x n matrix a (rows in one block, overwritten). `keepgoing` as
-// for householderr; the blocks' threads ask it through a lock.
-bool triangularfactor(double* a, int m, int n, TarrayDD& r, const Keepgoing& keepgoing = {})
-{
-  const int blocks = qrblocks(m, n);
-  if (blocks == 1) return householderr(a, m, n, r, keepgoing);
-  RowMatrix stacked(blocks * n, n);
-  // The blocks' reflectors in the calling task's memory: it takes that back for what it makes
-  // next (a million rows' scatter plot), where the threads' pools would keep 16 MB of their own.
-  std::vector<double> scratch(2 * static_cast<std::size_t>(m), 0.0);
-  std::mutex asking;
-  std::atomic<bool> stop{false};
-  Keepgoing blockgoing;
-  if (keepgoing)
-    blockgoing = [&](double f) {
-      const std::lock_guard lock(asking);
-      if (!stop.load() && !keepgoing(0.9 * f)) stop.store(true);
-      return !stop.load();
-    };
-  parallelfor(
-      blocks,
-      [&](int b) {
-        const int i0 = static_cast<int>(static_cast<long long>(m) * b / blocks);
-        const int i1 = static_cast<int>(static_cast<long long>(m) * (b + 1) / blocks);
-        TarrayDD rb;
-        if (!householderr(a + static_cast<std::size_t>(i0) * n, i1 - i0, n, rb, b == 0 ? blockgoing : Keepgoing(),
-                          scratch.data() + 2 * static_cast<std::size_t>(i0)) ||
-            stop.load())
-          return;
-        for (int i = 1; i <= n; ++i) std::copy(&rb[i][1], &rb[i][1] + n, stacked[b * n + i] + 1);
-      },
-      2.0 * n * n * m / blocks);
-  if (stop.load()) return false;
-  return householderr(stacked.data(), blocks * n, n, r,
-                      keepgoing ? Keepgoing([&keepgoing](double f) { return keepgoing(0.9 + 0.1 * f); }) : Keepgoing());
-}
-
-// s[k] += sum over j of a[j] V[j][k], k = 1..nc (a and s 1-based).
-inline __attribute__((always_inline)) void projectrow(const double* a, const TarrayDD& V, double* s, int N, int nc)
-{
-  int j = 1;
-  // Four columns per sweep of the row's scores while none is skipped; each score still gets
-  // its terms in column order.
-  for (; j + 3 <= N; j += 4) {
-    const double x0 = a[j], x1 = a[j + 1], x2 = a[j + 2], x3 = a[j + 3];
-    if (x0 == 0 || x1 == 0 || x2 == 0 || x3 == 0) break;
-    addfour(s, x0, V[j].data(), x1, V[j + 1].data(), x2, V[j + 2].data(), x3, V[j + 3].data(), 1, nc + 1);
-  }
-  for (; j <= N; ++j) {
-    const double x = a[j];
-    if (x == 0) continue;
-    const double* v = V[j].data();
-    for (int k = 1; k <= nc; ++k) s[k] += x * v[k];
-  }
-}
-
-// scores[i] = sum over j of arr[i][j] V[j] for the rows i0..i1-1, the first nc columns of V.
-QARN_VECTOR_CLONES
-void projectrows(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int N, int nc, int i0, int i1)
-{
-  for (int i = i0; i < i1; ++i) projectrow(arr[i], V, scores[i], N, nc);
-}
-
-// The same for rows standardised from the selection's own values as they are taken, each value
-// with the very operations that made the working data (so the scores have the same bits).
-QARN_VECTOR_CLONES
-void projectstandardised(const TarrayDD& data, const Standardised& form, const TarrayDD& V, RowMatrix& scores, int N,
-                         int nc, int i0, int i1)
-{
-  std::vector<double> row(static_cast<std::size_t>(N) + 1);
-  double* a = row.data();
-  const double *mean = form.mean.data(), *f = form.f.data(), *s = form.s.data();
-  for (int i = i0; i < i1; ++i) {
-    const double* x = data[static_cast<std::size_t>(i)].data();
-    for (int j = 1; j <= N; ++j) a[j] = x[j] - mean[j];
-    if (form.correlation)
-      for (int j = 1; j <= N; ++j) a[j] = a[j] * f[j] / s[j];
-    if (form.times != 1)
-      for (int j = 1; j <= N; ++j) a[j] *= form.times;
-    projectrow(a, V, scores[i], N, nc);
-  }
-}
-
-// Rows i0..M in blocks of ten million products each, threaded, with a stop check between blocks.
-template <class Rows>
-bool projectblocks(int M, int N, int nc, const Keepgoing& keepgoing, const Rows& rows)
-{
-  const double perrow = std::max(1.0, static_cast<double>(N) * nc);
-  const int block = static_cast<int>(std::clamp(1e7 / perrow, 1.0, static_cast<double>(std::max(M, 1))));
-  for (int i0 = 1; i0 <= M; i0 += block) {
-    if (keepgoing && !keepgoing(static_cast<double>(i0 - 1) / M)) return false;
-    const int i1 = std::min(M + 1, i0 + block);
-    parallelranges(i0, i1, rows, perrow);
-  }
-  return true;
-}
-
-} // namespace
-
-bool project(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int M, int N, int nc, const Keepgoing& keepgoing)
-{
-  // Thousands of rows on hundreds of components take seconds.
-  return projectblocks(M, N, nc, keepgoing, [&](int a, int b) { projectrows(arr, V, scores, N, nc, a, b); });
-}
-
-namespace {
-
-double sumsquares(const double* a, const double* b, int n)
-{
-  double s = 0;
-  for (int j = 1; j <= n; ++j) s += a[j] * b[j];
-  return s;
-}
 
 // Centres each column of x[1..rows] on its mean (as meanof takes it: a running sum of values far
 // from zero rounds away their spread); with correlation also divides it by its standard deviation,
@@ -331,106 +79,7 @@ bool centrescale(Matrix& x, int rows, int N, bool correlation, bool centre = tru
   return true;
 }
 
-// decompose of the R x N matrix a (R >= N), whose values it overwrites; `spare` (when given)
-// receives the block, whose memory the caller may reuse.
-bool decomposeblock(RowMatrix& a, int R, int N, TarrayD& w2, TarrayDD& v, RowMatrix* spare, const Keepgoing& keepgoing)
-{
-  MessageCollector quiet;
-  // The singular values of a are those of its triangular factor: an N x N problem.
-  TarrayDD r;
-  // The factor takes about as long as the decomposition of it.
-  const auto part = [&keepgoing](double from, double to) {
-    return keepgoing ? Keepgoing([&keepgoing, from, to](double f) { return keepgoing(from + (to - from) * f); }) : Keepgoing();
-  };
-  if (!triangularfactor(a.data(), R, N, r, part(0, 0.5))) return false;
-  if (spare) *spare = std::move(a);
-  else a = RowMatrix();
-  TarrayD w = newvector(N);
-  TarrayDD vv = newmatrix(N, N);
-  int err = 0;
-  svd(r, N, N, w, vv, err, part(0.5, 1));
-  if (err) return false;
-  sortsingular(w, vv, r, N, N);
-  const int K = std::min(R, N);
-  w2 = newvector(K);
-  for (int k = 1; k <= K; ++k) w2[k] = w[k] * w[k];
-  v = std::move(vv);
-  return true;
-}
-
-// decompose on either kind of matrix; `spare` (when given and R >= N) receives the work block,
-// whose memory the caller may reuse.
-template <class Matrix>
-bool decomposerows(const Matrix& x, int R, int N, TarrayD& w2, TarrayDD& v, RowMatrix* spare = nullptr,
-                   const Keepgoing& keepgoing = {})
-{
-  const int K = std::min(R, N);
-  if (R >= N) {
-    RowMatrix a = RowMatrix::uninitialised(R, N);
-    // Millions of values take a few hundredths of a second to copy.
-    for (int i = 1; i <= R; ++i) {
-      if (keepgoing && i % 512 == 0 && !keepgoing(0)) return false;
-      std::copy(&x[i][1], &x[i][1] + N, a[i] + 1);
-    }
-    return decomposeblock(a, R, N, w2, v, spare, keepgoing);
-  }
-  MessageCollector quiet;
-  // Fewer rows than columns: the R x R cross-products of the rows, then v_k = x' u_k / w_k.
-  TarrayDD g = newmatrix(R, R);
-  for (int i = 1; i <= R; ++i)
-    for (int l = 1; l <= i; ++l) g[i][l] = g[l][i] = sumsquares(&x[i][0], &x[l][0], N);
-  TarrayD e;
-  TarrayDD u = newmatrix(R, R);
-  if (!eigensymmetric(g, R, e, u)) {
-    // Repeated rows (as a bootstrap draws them) can stall the iteration on the cross-products;
-    // zero rows added to reach N change neither the singular values nor the vectors.
-    TarrayDD padded = newmatrix(N, N);
-    for (int i = 1; i <= R; ++i) std::copy(&x[i][1], &x[i][1] + N, padded[i].begin() + 1);
-    TarrayD pw;
-    TarrayDD pv;
-    if (!decomposerows(padded, N, N, pw, pv)) return false;
-    w2 = newvector(K);
-    v = newmatrix(N, K);
-    for (int k = 1; k <= K; ++k) {
-      w2[k] = pw[k];
-      for (int j = 1; j <= N; ++j) v[j][k] = pv[j][k];
-    }
-    return true;
-  }
-  sorteigen(e, u, R);
-  w2 = newvector(K);
-  v = newmatrix(N, K);
-  const double tiny = 1e-13 * std::max(e[1], 0.0);
-  for (int k = 1; k <= K; ++k) {
-    // Rounding leaves the null directions a trace of variance; they span nothing.
-    if (e[k] <= tiny || e[k] <= 0) continue;
-    w2[k] = e[k];
-    const double w = std::sqrt(e[k]);
-    for (int i = 1; i <= R; ++i) {
-      const double f = u[i][k] / w;
-      if (f == 0) continue;
-      for (int j = 1; j <= N; ++j) v[j][k] += f * x[i][j];
-    }
-  }
-  return true;
-}
-
-// decomposerows on a matrix the caller gives up: with R >= N its own block is factored, without
-// a copy, and handed to `spare`.
-bool decomposegiven(RowMatrix&& x, int R, int N, TarrayD& w2, TarrayDD& v, RowMatrix* spare)
-{
-  if (R < N) return decomposerows(x, R, N, w2, v, spare);
-  RowMatrix a = std::move(x);
-  return decomposeblock(a, R, N, w2, v, spare, {});
-}
-
 } // namespace
-
-bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v) { return decomposerows(x, R, N, w2, v); }
-bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v, const Keepgoing& keepgoing)
-{
-  return decomposerows(x, R, N, w2, v, nullptr, keepgoing);
-}
 
 bool iterate_missing(TarrayDD& a, int M, int N, bool correlation, const Keepgoing& keepgoing)
 {
@@ -480,7 +129,7 @@ bool iterate_missing(TarrayDD& a, int M, int N, bool correlation, const Keepgoin
     if (keepgoing && !keepgoing(c / 101.0)) return false;
     TarrayD w2;
     TarrayDD v;
-    if (!decompose(a, M, N, w2, v)) {
+    if (!rightsingular(a, M, N, w2, v)) {
       error("SVD did not converge");
       return false;
     }
@@ -603,7 +252,7 @@ bool bootstrap(const TarrayDD& from, bool correlation, int B, Result& out, const
         for (int j = 1; j <= N; ++j) x[i][j] *= out.f;
     TarrayD e;
     TarrayDD Q;
-    if (!decompose(x, M, N, e, Q)) {
+    if (!rightsingular(x, M, N, e, Q)) {
       ++failed;
       continue;
     }
@@ -849,10 +498,10 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   TarrayD w2;
   RowMatrix spare;
   if (keepgoing && !keepgoing(0.2)) return false;
-  const bool decomposed = groupmode == BetweenGroup ? decomposerows(G, R, N, w2, res.V, &spare)
-                          : groupmode == WithinGroup ? decomposegiven(std::move(W), R, N, w2, res.V, &spare)
-                          : remake                   ? decomposegiven(std::move(res.arr), R, N, w2, res.V, &spare)
-                                                     : decomposerows(res.arr, R, N, w2, res.V, &spare);
+  const bool decomposed = groupmode == BetweenGroup ? rightsingular(G, R, N, w2, res.V, {}, &spare)
+                          : groupmode == WithinGroup ? rightsingulargiven(std::move(W), R, N, w2, res.V, &spare)
+                          : remake                   ? rightsingulargiven(std::move(res.arr), R, N, w2, res.V, &spare)
+                                                     : rightsingular(res.arr, R, N, w2, res.V, {}, &spare);
   if (keepgoing && !keepgoing(0.3)) return false;
   if (!decomposed) {
     error("SVD did not converge");
@@ -880,10 +529,9 @@ bool compute(const Tmyarray& sel, const Options& o, Result& out, bool& bootreset
   res.scores = std::move(spare).reshaped(M, res.numcomp);
   const int nc = res.numcomp;
   if (remake) {
-    if (!projectblocks(M, N, nc, share(0.3, 0.35),
-                       [&](int a, int b) { projectstandardised(sel.arr, form, res.V, res.scores, N, nc, a, b); }))
+    if (!projectstandardised(sel.arr, form, res.V, res.scores, M, N, nc, share(0.3, 0.35)))
       return false;
-  } else if (!project(res.arr, res.V, res.scores, M, N, nc, share(0.3, 0.35))) {
+  } else if (!projectscores(res.arr, res.V, res.scores, M, N, nc, share(0.3, 0.35))) {
     return false;
   }
   if (!o.keeparr) res.arr = RowMatrix();

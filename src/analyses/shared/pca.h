@@ -58,20 +58,6 @@ struct Result {
   TarrayDD bootloadlo, bootloadhi;  // [1..N][1..numcomp] limits of the loadings
 };
 
-// Right singular vectors and squared singular values of x[1..R][1..N] without forming anything
-// larger than the smaller of N x N and R x R: w2[1..K] descending (K = min(R, N)), the vectors in
-// v[1..N][1..K]. False when the eigen-decomposition did not converge; the library's message is
-// held back (the caller decides what to say).
-// scores[1..M][1..nc] += arr V over the first nc columns of V (scores zeroed by the caller),
-// threaded; false when keepgoing (asked with the share of rows done) stopped it.
-bool project(const RowMatrix& arr, const TarrayDD& V, RowMatrix& scores, int M, int N, int nc,
-             const Keepgoing& keepgoing = {});
-
-bool decompose(const TarrayDD& x, int R, int N, TarrayD& w2, TarrayDD& v);
-// `keepgoing`, when given, hears the share done; false stops the decomposition (false returned,
-// without a message either).
-bool decompose(const RowMatrix& x, int R, int N, TarrayD& w2, TarrayDD& v, const Keepgoing& keepgoing = {});
-
 // Fills the missing cells of a[1..M][1..N] with the prediction of a two-component decomposition
 // of the (standardised) data, repeated until the fills settle (root of the summed squared change,
 // each in units of its column's standard deviation, below 1e-8) or after 101 decompositions.

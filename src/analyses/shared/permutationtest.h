@@ -14,7 +14,7 @@
 #include "analyses/shared/distancechoice.h"
 #include "numerics/random.h"
 #include "numerics/types.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 class QObject;
 class TaskContext;

@@ -5,7 +5,7 @@
 #include "graphics/grdrawers.h"
 #include "graphics/grseries.h"
 #include "graphics/grtext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace ordination {
 

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "graphics/grquantiles.h"
+#include "numerics/betaquantile.h"
 #include "numerics/descriptive.h"
 #include "numerics/distributions.h"
 #include "numerics/numbers.h"
@@ -738,8 +738,7 @@ std::string cvartests(const Samples& s, int B, const Keepgoing& keepgoing)
   for (int i = 1; i <= M; ++i) {
     const int p = static_cast<int>(posn[i]);
     rank[p] = i;
-    double q = 0;
-    normalquantileoe((M + 1 + rank[p]) / (2.0 * (M + 1)), q);
+    const double q = normalquantile((M + 1 + rank[p]) / (2.0 * (M + 1)), NormalQuantileMethod::OdehEvans);
     a[p] = q * q;
   }
   // Equal deviations stand next to each other in sorted order: each run shares its mean score.

@@ -12,7 +12,7 @@
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 #include "numerics/specialfunctions.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/reportmarkup.h"
 
 namespace twosamplepaired {

@@ -8,7 +8,7 @@
 #include <functional>
 
 #include "numerics/types.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace csr {
 

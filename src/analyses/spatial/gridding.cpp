@@ -16,6 +16,7 @@
 #include "graphics/grseries.h"
 #include "numerics/binaryscale.h"
 #include "numerics/convexhull.h"
+#include "numerics/cpudispatch.h"
 #include "numerics/descriptive.h"
 #include "numerics/hooks.h"
 #include "numerics/hotloops.h"

@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "numerics/types.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace pointpattern {
 

@@ -13,7 +13,7 @@
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace pointspectrum {
 

@@ -13,7 +13,7 @@
 #include "numerics/sorting.h"
 #include "numerics/twosampletests.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace spectral {
 

@@ -17,7 +17,7 @@
 #include "numerics/numbers.h"
 #include "numerics/twosampletests.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace wwzwin {
 

@@ -8,7 +8,7 @@
 #include "graphics/grseries.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/reportmarkup.h"
 
 namespace conop {

@@ -32,7 +32,7 @@ double weight(double& zeta, double c, bool correct, double v)
   if (correct) {
     n = c / v;
     p = (n - 0.5) / n;
-    zeta = normalquantileas(p);
+    zeta = normalquantile(p, NormalQuantileMethod::AbramowitzStegun);
   }
   return n * std::exp(-zeta * zeta) / (twopi * p * (1 - p));
 }
@@ -116,7 +116,7 @@ bool compute_z(TarrayDD& z, int N, double aaa, const KeepGoing& keepgoing)
       }
       const double f = up / g;
       if (f > 0 && f < 1) {
-        up = normalquantileas(f);
+        up = normalquantile(f, NormalQuantileMethod::AbramowitzStegun);
       } else if (f >= 1) {
         up = aaa;
         down = lo * g;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "numerics/types.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 struct StratChartSetup;
 

@@ -6,7 +6,7 @@
 #include <QStringList>
 
 #include "graphics/grcontext.h"
-#include "numerics/bitsets.h"
+#include "analyses/stratigraphy/uacontradiction.h"
 
 class CellGrid;
 

@@ -3,7 +3,7 @@
 // and as a table. It keeps its own copy of the contradiction and the taxon names, so that a new
 // computation in the unitary associations window leaves what it shows intact.
 
-#include "numerics/bitsets.h"
+#include "analyses/stratigraphy/uacontradiction.h"
 #include "widgets/AnalysisForm.h"
 
 class QCheckBox;

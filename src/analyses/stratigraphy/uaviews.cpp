@@ -5,7 +5,7 @@
 
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace unitary {
 

@@ -8,7 +8,7 @@
 #include "numerics/numbers.h"
 #include "numerics/sorting.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/reportmarkup.h"
 #include "workbench/sheetcommands.h"
 

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "analyses/stratigraphy/uacontradiction.h"
 #include "numerics/bitsets.h"
 #include "numerics/types.h"
 

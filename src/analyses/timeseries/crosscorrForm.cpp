@@ -17,7 +17,7 @@
 #include "widgets/sheethost.h"
 #include "workbench/cellgrid.h"
 #include "workbench/dialogs.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/reportmarkup.h"
 
 TcrosscorrForm::TcrosscorrForm(QWidget* owner) : AnalysisForm(owner)

@@ -7,7 +7,7 @@
 #include "graphics/grseries.h"
 #include "numerics/binaryscale.h"
 #include "numerics/descriptive.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace combineerrors {
 

@@ -7,7 +7,7 @@
 #include "numerics/random.h"
 #include "numerics/sorting.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/resulttext.h"
 
 namespace normality {

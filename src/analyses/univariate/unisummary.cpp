@@ -16,7 +16,7 @@
 #include "numerics/resampling.h"
 #include "numerics/sorting.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/resulttext.h"
 
 namespace unisummary {
@@ -238,7 +238,7 @@ Limits bootstrapof(const TarrayD& x, int B, BootType type, const std::function<b
     const TarrayD& r = reps[s];
     const int c = static_cast<int>(std::lower_bound(r.begin() + 1, r.end(), t[s]) - (r.begin() + 1));
     double z0 = -2147483647.0;
-    if (c > 0) normalquantileoe(static_cast<double>(c) / (B + 1), z0);
+    if (c > 0) z0 = normalquantile(static_cast<double>(c) / (B + 1), NormalQuantileMethod::OdehEvans);
     const double a = accel[s];
     const double zl = z0 - 1.959964, zu = z0 + 1.959964;
     k1[s] = bcaposition(normaltail(z0 + zl / (1 - a * zl), false), B);

@@ -12,7 +12,7 @@
 #include "numerics/random.h"
 #include "onebased.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace {
 

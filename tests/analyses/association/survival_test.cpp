@@ -10,7 +10,7 @@
 #include "graphobjects.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "association/survival.inc"
 

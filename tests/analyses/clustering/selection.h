@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "clustering/anosim.inc"
 #include "clustering/hclust.inc"

@@ -15,7 +15,7 @@
 #include "numerics/numbers.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "diversity/diversity.inc"
 

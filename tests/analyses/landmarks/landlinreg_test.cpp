@@ -6,7 +6,7 @@
 
 #include "ScriptedDialogs.h"
 #include "analyses/landmarks/landlinreg.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "landmarks/landlinreg.inc"
 

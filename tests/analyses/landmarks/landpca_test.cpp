@@ -10,7 +10,7 @@
 #include "analyses/landmarks/procrustes.h"
 #include "graphics/grcontext.h"
 #include "numerics/random.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "landmarks/landpca.inc"
 

@@ -4,7 +4,7 @@
 
 #include "ScriptedDialogs.h"
 #include "analyses/landmarks/landtrans.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "mainwindowtest.h"
 #include "numerics/numbers.h"
 #include "app/mainForm.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/sheetresults.h"
 #include "workbench/workbook.h"
 

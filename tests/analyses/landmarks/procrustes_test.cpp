@@ -9,7 +9,7 @@
 #include "analyses/landmarks/procrustes.h"
 #include "numerics/linsolve.h"
 #include "numerics/svd.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "landmarks/procrustes.inc"
 

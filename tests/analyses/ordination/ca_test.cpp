@@ -9,7 +9,7 @@
 #include "analyses/ordination/ca.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "ordination/ca.inc"
 #include "ordination/pco.inc"

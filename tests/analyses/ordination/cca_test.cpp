@@ -16,7 +16,7 @@
 #include "numerics/random.h"
 #include "numerics/svd.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "ordination/cca.inc"
 #include "ordination/pco.inc"

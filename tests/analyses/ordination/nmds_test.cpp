@@ -15,14 +15,16 @@
 #include "ScriptedDialogs.h"
 #include "analyses/ordination/nmds.h"
 #include "analyses/ordination/pco.h"
+#include "numerics/bucketsort.h"
 #include "numerics/descriptive.h"
 #include "numerics/distances.h"
 #include "numerics/eigenleading.h"
 #include "numerics/hotloops.h"
 #include "numerics/random.h"
+#include "numerics/spsort.h"
 #include "numerics/sysmemory.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "ordination/nmds.inc"
 #include "ordination/nmds_communities.h"
@@ -99,30 +101,30 @@ TEST(NmdsSort, SpsortOrdersAndTheFastPathGivesTheSamePermutation)
     TarrayD x = onebased(c);
     TarrayI spsort = newivector(n);
     int ier = -1;
-    nmds::SPSORT(x, n, spsort, 1, ier);
+    SPSORT(x, n, spsort, 1, ier);
     EXPECT_EQ(ier, 0);
     EXPECT_TRUE(ascending(x, spsort, n));
     EXPECT_EQ(x, onebased(c)) << "KFLAG 1 leaves the values";
     // The fast path from nothing and from a stale permutation.
     TarrayI fast = newivector(n);
-    nmds::sortpermutation(x, n, fast);
+    sortpermutation(x, n, fast);
     EXPECT_EQ(fast, spsort);
     TarrayI stale = spsort;
     std::reverse(stale.begin() + 1, stale.end());
-    nmds::sortpermutation(x, n, stale);
+    sortpermutation(x, n, stale);
     EXPECT_EQ(stale, spsort);
     // KFLAG 2 sorts the values as well.
     TarrayI perm2 = newivector(n);
-    nmds::SPSORT(x, n, perm2, 2, ier);
+    SPSORT(x, n, perm2, 2, ier);
     EXPECT_EQ(perm2, spsort);
     EXPECT_TRUE(std::is_sorted(x.begin() + 1, x.end()));
   }
   TarrayD x = onebased({1, 2});
   TarrayI p = newivector(2);
   int ier = 0;
-  nmds::SPSORT(x, 0, p, 1, ier);
+  SPSORT(x, 0, p, 1, ier);
   EXPECT_EQ(ier, 1);
-  nmds::SPSORT(x, 2, p, 3, ier);
+  SPSORT(x, 2, p, 3, ier);
   EXPECT_EQ(ier, 2);
 }
 
@@ -253,7 +255,7 @@ PlainRun plainrun(const nmds::Targets& t, nmds::Config rval, bool control = true
       }
     for (int u = 1; u <= P; ++u) d[u] = dist[at(t.pj[at(u)])][at(t.pk[at(u)])];
     int ier = 0;
-    nmds::SPSORT(d, P, iperm, 1, ier);
+    SPSORT(d, P, iperm, 1, ier);
     double misfit = 0;
     for (int i = 1; i <= P; ++i) misfit += std::pow(t.lo[at(iperm[i])] - i, 2);
     return misfit;
@@ -413,8 +415,8 @@ TEST(NmdsRun, DistancesOfEqualRootsAreTiesThoughTheirSquaresDiffer)
     const int P = M * (M - 1) / 2;
     TarrayI bysquare = newivector(P), byroot = newivector(P);
     int ier = 0;
-    nmds::SPSORT(squares, P, bysquare, 1, ier);
-    nmds::SPSORT(roots, P, byroot, 1, ier);
+    SPSORT(squares, P, bysquare, 1, ier);
+    SPSORT(roots, P, byroot, 1, ier);
     bool distinct = true;
     for (int i = 2; i <= P; ++i) distinct = distinct && squares[bysquare[i - 1]] != squares[bysquare[i]];
     if (!distinct || bysquare == byroot) continue;

@@ -8,7 +8,7 @@
 #include "ScriptedDialogs.h"
 #include "analyses/ordination/pco.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "ordination/pco.inc"
 #include "ordination/pco_scales.inc"

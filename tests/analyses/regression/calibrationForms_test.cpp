@@ -22,7 +22,7 @@
 #include "widgets/GraphView.h"
 #include "widgets/ResultGrid.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "discriminant/cabfac.inc"
 #include "regression/calibration_peer.h"

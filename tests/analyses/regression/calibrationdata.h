@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "regression/calibration_peer.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 // Rows of `cols` values (missing as MISSING_VALUE), named r1, r2, ..., columns c1, c2, ...
 inline Tmyarray calibrationselection(const std::vector<double>& data, int cols)

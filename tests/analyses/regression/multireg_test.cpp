@@ -19,7 +19,7 @@
 #include "numerics/numbers.h"
 #include "onebased.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "regression/linmod_peer.h"
 #include "regression/missing_peer.h"

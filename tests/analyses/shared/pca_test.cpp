@@ -14,6 +14,7 @@
 #include "analyses/shared/pca.h"
 #include "analyses/shared/pcagraphs.h"
 #include "analyses/shared/scatterplot.h"
+#include "numerics/qr.h"
 #include "graphics/grbasket.h"
 #include "graphics/grcontext.h"
 #include "graphics/grseries.h"
@@ -21,7 +22,7 @@
 #include "numerics/hotloops.h"
 #include "numerics/random.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "ordination/pca.inc"
 #include "ordination/pca_swiss.inc"
@@ -195,7 +196,7 @@ TEST_F(Pca, IterativeImputationReachesItsFixedPoint)
     }
     TarrayD w2;
     TarrayDD v;
-    ASSERT_TRUE(pca::decompose(z, kRows, kCols, w2, v));
+    ASSERT_TRUE(rightsingular(z, kRows, kCols, w2, v));
     for (auto [i, j] : holes) {
       double pred = 0;
       for (int k = 1; k <= 2; ++k) {

@@ -20,7 +20,7 @@
 #include "onebased.h"
 #include "printeddigits.h"
 #include "shifts.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "univariate/offsets.inc"
 #include "univariate/twosample.inc"
@@ -450,8 +450,7 @@ TEST_F(TwoSampleFixture, CoefficientOfVariation)
   }
   std::vector<double> a(5), abar(5);
   for (int i = 0; i < M; ++i) {
-    double q = 0;
-    normalquantileoe((M + 1 + rank[i]) / (2.0 * (M + 1)), q);
+    const double q = normalquantile((M + 1 + rank[i]) / (2.0 * (M + 1)), NormalQuantileMethod::OdehEvans);
     a[i] = q * q;
   }
   for (int i = 0; i < M; ++i) {

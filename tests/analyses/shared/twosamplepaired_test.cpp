@@ -10,7 +10,7 @@
 #include "numerics/random.h"
 #include "onebased.h"
 #include "printeddigits.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "univariate/offsets.inc"
 #include "univariate/twosample.inc"

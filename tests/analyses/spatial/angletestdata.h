@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "numerics/types.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 inline Tcolumn makecolumn(const std::vector<double>& values, const QString& name = QString())
 {

@@ -11,7 +11,7 @@
 #include "graphics/graphics.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "spectral/periodogram.inc"
 

@@ -13,7 +13,7 @@
 #include "numerics/random.h"
 #include "numerics/specialfunctions.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "../../fixtures/stratigraphy/rangeci.inc"
 

@@ -253,7 +253,7 @@ TEST(RascScaling, NormalRoutinesAgainstScipy)
   // 7.5e-8 becomes 7.5e-8 / density in z: about 1e-6 in the middle, 2e-5 at p = 0.001.
   for (const auto& [p, z] : kNormalQuantile) {
     const double density = std::exp(-z * z / 2) / std::sqrt(2 * M_PI);
-    EXPECT_NEAR(normalquantileas(p), z, 1e-6 + 7.5e-8 / density) << p;
+    EXPECT_NEAR(normalquantile(p, NormalQuantileMethod::AbramowitzStegun), z, 1e-6 + 7.5e-8 / density) << p;
   }
 }
 
@@ -268,7 +268,7 @@ TEST(RascScaling, ZMatrixCapsUnanimousPairsAndKeepsTheWellCount)
   rasc::compute_z(z, 3, rasc::AAA);
   EXPECT_EQ(z[1][2], rasc::AAA);
   EXPECT_EQ(z[1][3], -rasc::AAA);
-  EXPECT_NEAR(z[2][3], normalquantileas(0.75), 1e-15);
+  EXPECT_NEAR(z[2][3], normalquantile(0.75, NormalQuantileMethod::AbramowitzStegun), 1e-15);
   EXPECT_NEAR(z[2][1] / (1 - rasc::ZTOF(z[1][2])), 4, 1e-12);
   EXPECT_NEAR(z[3][1] / (1 - rasc::ZTOF(z[1][3])), 3, 1e-12);
   TarrayDD none = newmatrix(2, 2);
@@ -284,7 +284,7 @@ TEST(RascScaling, UnanimousPairGetsTheQuantileOfItsCorrectedShare)
   const Ranking r = rank(d);
   rasc::Scaling sc;
   rasc::scale(r, d.M, 1, sc);
-  EXPECT_NEAR(sc.qdar[2], normalquantileas(0.875), 1e-12);
+  EXPECT_NEAR(sc.qdar[2], normalquantile(0.875, NormalQuantileMethod::AbramowitzStegun), 1e-12);
   EXPECT_EQ(sc.ssize[1], 1);
   EXPECT_EQ(sc.st[1], rasc::undefinedvariance);
   EXPECT_EQ(sc.iterations, 1);

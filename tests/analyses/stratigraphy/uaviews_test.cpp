@@ -9,7 +9,7 @@
 #include "analyses/stratigraphy/uaviews.h"
 #include "graphics/grcontext.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "ScriptedDialogs.h"
 #include "analyses/stratigraphy/unitary.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace {
 

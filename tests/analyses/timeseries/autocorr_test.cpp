@@ -8,7 +8,7 @@
 #include "analyses/timeseries/autocorr.h"
 #include "numerics/numbers.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "timeseries/autocorr.inc"
 

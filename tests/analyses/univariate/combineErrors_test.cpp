@@ -8,7 +8,7 @@
 #include "graphics/graphics.h"
 #include "graphobjects.h"
 #include "shifts.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "numerics/random.h"
 #include "samplecolumns.h"
 #include "workbench/cellgrid.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "univariate/univariate.inc"
 

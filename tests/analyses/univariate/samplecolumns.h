@@ -6,7 +6,7 @@
 
 #include <QString>
 
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 // Appends a column named name holding values to cols.
 inline void addsample(Tcolumns& cols, const QString& name, const std::vector<double>& values)

@@ -14,7 +14,7 @@
 #include "samplecolumns.h"
 #include "workbench/cellgrid.h"
 #include "workbench/gridtext.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "univariate/offsets.inc"
 #include "univariate/univariate.inc"

@@ -1,5 +1,6 @@
-#include "graphics/grquantiles.h"
+#include "numerics/betaquantile.h"
 
+#include "numerics/distributions.h"
 #include "numerics/specialfunctions.h"
 
 #include <cmath>
@@ -13,31 +14,11 @@ const double biginv = 2.220446049250313e-16;
 const double MAXGAM = 171.6243769563027;
 const double MAXLOG = 709.782712893384;
 const double MINLOG = -708.3964185322641;
-const double s2pi = 2.5066282746310007;
-const double e2 = 0.1353352832366127;
 
 // ln Gamma by the six-term Lanczos series (about ten significant digits for x > 0): the engine's
 // results are bounded by it.
 double gammaratio(double a, double b) { return std::exp(lngamma6(a + b)) / (std::exp(lngamma6(a)) * std::exp(lngamma6(b))); }
 double lngammaratio(double a, double b) { return lngamma6(a + b) - lngamma6(a) - lngamma6(b); }
-
-const double P0[5] = {-5.99633501014107895267E1, 9.80010754185999661536E1, -5.66762857469070293439E1,
-                      1.39312609387279679503E1, -1.23916583867381258016E0};
-const double Q0[8] = {1.95448858338141759834E0,  4.67627912898881538453E0, 8.63602421390890590575E1,
-                      -2.25462687854119370527E2, 2.00260212380060660359E2, -8.20372256168333339912E1,
-                      1.59056225126211695515E1,  -1.18331621121330003142E0};
-const double P1[9] = {4.05544892305962419923E0,  3.15251094599893866154E1,  5.71628192246421288162E1,
-                      4.40805073893200834700E1,  1.46849561928858024014E1,  2.18663306850790267539E0,
-                      -1.40256079171354495875E-1, -3.50424626827848203418E-2, -8.57456785154685413611E-4};
-const double Q1[8] = {1.57799883256466749731E1,  4.53907635128879210584E1,  4.13172038254672030440E1,
-                      1.50425385692907503408E1,  2.50464946208309415979E0,  -1.42182922854787788574E-1,
-                      -3.80806407691578277194E-2, -9.33259480895457427372E-4};
-const double P2[9] = {3.23774891776946035970E0,  6.91522889068984211695E0,  3.93881025292474443415E0,
-                      1.33303460815807542389E0,  2.01485389549179081538E-1, 1.23716634817820021358E-2,
-                      3.01581553508235416007E-4, 2.65806974686737550832E-6, 6.23974539184983293730E-9};
-const double Q2[8] = {6.02427039364742014255E0,  3.67983563856160859403E0,  1.37702099489081330271E0,
-                      2.16236993594496635890E-1, 1.34204006088543189037E-2, 3.28014464682127739104E-4,
-                      2.89247864745380683936E-6, 6.79019408009981274425E-9};
 
 double betafrac(double a, double b, double x, bool second)
 {
@@ -154,30 +135,6 @@ double grincbeta(double a, double b, double x)
   return t;
 }
 
-double grnormalinv(double y0)
-{
-  if (y0 <= 0) return -1e40;
-  if (y0 >= 1) return 1e40;
-  if (std::isnan(y0)) return y0;
-  double y = y0;
-  bool negate = true;
-  if (y > 1 - e2) {
-    y = 1 - y;
-    negate = false;
-  }
-  if (y > e2) {
-    y -= 0.5;
-    const double y2 = y * y;
-    return s2pi * (y + y * y2 * grpolyval(y2, P0, 4) / grpolyval1(y2, Q0, 8));
-  }
-  const double x = std::sqrt(-2 * std::log(y));
-  const double x0 = x - std::log(x) / x;
-  const double z = 1 / x;
-  const double x1 = x < 8 ? z * grpolyval(z, P1, 8) / grpolyval1(z, Q1, 8) : z * grpolyval(z, P2, 8) / grpolyval1(z, Q2, 8);
-  const double r = x0 - x1;
-  return negate ? -r : r;
-}
-
 double grincbetainv(double aa, double bb, double yy0)
 {
   if (yy0 <= 0) return 0;
@@ -194,7 +151,7 @@ double grincbetainv(double aa, double bb, double yy0)
     next = Step::Halve;
   } else {
     d = 1e-4;
-    double yp = -grnormalinv(yy0);
+    double yp = -normalquantile(yy0, NormalQuantileMethod::Cephes);
     if (yy0 > 0.5) {
       reversed = true;
       a = bb;

@@ -7,7 +7,7 @@
 #include "numerics/hotloops.h"
 #include "numerics/numbers.h"
 #include "sheettestutil.h"
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 #include "workbench/selection.h"
 #include "workbench/sheetgrid.h"
 

@@ -1,4 +1,4 @@
-#include "workbench/readers.h"
+#include "workbench/selectionreaders.h"
 
 #include "workbench/heap.h"
 
