@@ -35,6 +35,7 @@
 #include "widgets/GraphView.h"
 #include "widgets/ReportView.h"
 #include "widgets/ResultGrid.h"
+#include "widgets/Viewport3D.h"
 #include "widgets/formregistry.h"
 #include "workbench/heap.h"
 #include "workbench/dialogs.h"
@@ -1090,6 +1091,12 @@ void AnalysisForm::watchviews()
     } else if (auto* graph = qobject_cast<GraphView*>(view)) {
       connect(graph, &GraphView::contentChanged, this, changed);
     }
+  }
+  // A 3-D scene carries no mark of its own, but a setting that redraws it has been shown.
+  for (Viewport3D* scene : findChildren<Viewport3D*>()) {
+    if (scene->window() != this || scene->property(watched).toBool()) continue;
+    scene->setProperty(watched, true);
+    connect(scene, &Viewport3D::sceneChanged, this, changed);
   }
 }
 

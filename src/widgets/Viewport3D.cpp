@@ -22,6 +22,7 @@ void Viewport3D::refresh()
 {
   dirty = true;
   update();
+  emit sceneChanged();
 }
 
 const QImage& Viewport3D::frame()

@@ -34,6 +34,10 @@ public:
 
   QSize sizeHint() const override { return QSize(488, 440); }
 
+signals:
+  // refresh() was called: what the view shows changed (the window base counts it as shown).
+  void sceneChanged();
+
 protected:
   void paintEvent(QPaintEvent* event) override;
 
