@@ -50,6 +50,7 @@ class QPushButton;
 class QComboBox;
 class QTabWidget;
 class CellGrid;
+class SettingsLedger;
 class GraphView;
 class PreparedGraph;
 class ReportView;
@@ -343,56 +344,15 @@ private:
   std::vector<QPointer<ReportView>> replacing;
   std::vector<Stopped> replacedreports;
   void resumereports();
-  // The setting controls: what they showed when the window last waited for the user, and, while a
-  // task runs, what they showed at its start and whether they were enabled.
-  struct Setting {
-    QPointer<QWidget> control;
-    QVariant value;
-  };
-  std::vector<Setting> idlesettings;
-  struct Lock {
-    QPointer<QWidget> control;
-    QVariant started;
-    bool enabled = true;
-  };
-  std::vector<Lock> locks;
-  // resultsettings, with the settings of the results shown (invalid before any).
-  std::vector<Setting> ofresults;
-  // The setting controls that wait for the next run, found by the kit, with the settings of the
-  // results shown (invalid before any): they go back to those after a refused or failed run.
-  std::vector<Setting> waiting;
-  // Every setting control with the setting of the results shown (invalid before any), and whether
-  // a result view changed since the settings were last taken.
-  std::vector<Setting> shownwith;
-  bool resultschanged = false;
-  bool kitwrites = false;   // the kit's own texts in the reports ("Cancelled"), no results
-  // Results changed on screen (or, with `acted`, a redraw in a task showed): the settings changed
-  // since they were last taken are those of the results, or every one when none changed (a run).
-  void noteshown(bool acted = false);
-  void watchviews();
+  // What the setting controls show and showed, and the "Out of date" marks (see settingsledger.h).
+  SettingsLedger* ledger;
   // The task running copies a table or draws a graph again: it computes no results.
   bool othertask = false;
-  bool restoredduringtask = false;
   void copyinbackground(const CellGrid& cells);
   // The layout the Cancel of a copy goes into, beside the Copy button (cancelat: where).
   QBoxLayout* besidecopy();
   int cancelat = -1;
-  bool snapshotqueued = false;
   bool nothingwasshown = false;
-  // The result views of the window (grids, reports, graphs).
-  std::vector<QWidget*> resultviews() const;
-  // Marks every result view not saying "Computing ..." out of date, or clears the marks.
-  void markresults(bool stale);
-  bool marksshown = false;
-  // At the end of a run or a change of settings: the marks stay only where the settings differ
-  // from those of the results; with `mark` a run that showed nothing sets them where they do.
-  void settlemarks(bool mark);
-  std::vector<QWidget*> settingwidgets() const;
-  void tracksettings();
-  void snapshotsettings();
-  void queuesnapshot();
-  void locksettings();
-  void unlocksettings(bool shown, bool stopped = true);
   // The records before a task started on new ones (see holdarray).
   TmyarrayP arrbefore = nullptr;
   TcolumnsP columnsbefore = nullptr;
