@@ -513,6 +513,112 @@ Data makedata(const TarrayD& x, const TarrayD& y, int N)
   return d;
 }
 
+namespace {
+
+// The standard errors of the parameters in the data's units about `origin`: the covariance
+// s^2 (J^T J)^-1 of the frame's parameters q, J the curve's slopes in q at the points (by QR of J
+// with its columns of unit length, which keeps a line far from x = 0 apart from its constant),
+// carried to the parameters by the slopes of unframedabout. Zeros where they cannot be told.
+std::array<double, 4> standarderrors(int model, bool zero, const levenbergframe& fr, const double q[4], double origin,
+                                     const TarrayD& u, const TarrayD& v, int n, int k)
+{
+  std::array<double, 4> se = {0, 0, 0, 0};
+  if (n - k <= 0) return se;
+  double s2 = 0;
+  for (int i = 1; i <= n; ++i) {
+    const double r = v[i] - framedcurve(model, zero, q, u[i]);
+    s2 += r * r;
+  }
+  s2 /= n - k;
+  if (!std::isfinite(s2)) return se;
+  double h[4];
+  std::vector<std::vector<double>> cols; // the used columns of J, scaled to unit length
+  std::vector<int> used;
+  std::vector<double> scale;
+  for (int j = 0; j < 4; ++j) {
+    h[j] = 1e-6 * (q[j] != 0 ? std::fabs(q[j]) : 1.0);
+    double up[4], down[4];
+    std::copy(q, q + 4, up);
+    std::copy(q, q + 4, down);
+    up[j] += h[j];
+    down[j] -= h[j];
+    std::vector<double> col(static_cast<std::size_t>(n));
+    double norm = 0;
+    for (int i = 1; i <= n; ++i) {
+      const double g = (framedcurve(model, zero, up, u[i]) - framedcurve(model, zero, down, u[i])) / (2 * h[j]);
+      if (!std::isfinite(g)) return se;
+      col[static_cast<std::size_t>(i - 1)] = g;
+      norm += g * g;
+    }
+    norm = std::sqrt(norm);
+    if (!(norm > 0) || !std::isfinite(norm)) continue;
+    for (double& g : col) g /= norm;
+    cols.push_back(std::move(col));
+    used.push_back(j);
+    scale.push_back(norm);
+  }
+  const std::size_t m = used.size();
+  if (m == 0) return se;
+  // Modified Gram-Schmidt: J = Q R.
+  double R[4][4] = {};
+  for (std::size_t j = 0; j < m; ++j) {
+    for (std::size_t l = 0; l < j; ++l) {
+      double dot = 0;
+      for (int i = 0; i < n; ++i) dot += cols[l][static_cast<std::size_t>(i)] * cols[j][static_cast<std::size_t>(i)];
+      R[l][j] = dot;
+      for (int i = 0; i < n; ++i) cols[j][static_cast<std::size_t>(i)] -= dot * cols[l][static_cast<std::size_t>(i)];
+    }
+    double norm = 0;
+    for (int i = 0; i < n; ++i) norm += cols[j][static_cast<std::size_t>(i)] * cols[j][static_cast<std::size_t>(i)];
+    norm = std::sqrt(norm);
+    // Columns of unit length that leave no more than rounding apart: the parameters are not
+    // told apart by the curve.
+    if (!(norm > 1e-12)) return se;
+    R[j][j] = norm;
+    for (double& g : cols[j]) g /= norm;
+  }
+  // R^-1, upper triangular.
+  double Ri[4][4] = {};
+  for (std::size_t j = m; j-- > 0;) {
+    Ri[j][j] = 1 / R[j][j];
+    for (std::size_t l = j + 1; l < m; ++l) {
+      double sum = 0;
+      for (std::size_t t = j + 1; t <= l; ++t) sum += R[j][t] * Ri[t][l];
+      Ri[j][l] = -sum / R[j][j];
+    }
+  }
+  // Covariance of the used q: s^2 Ri Ri^T, unscaled by the columns' lengths.
+  double cov[4][4] = {};
+  for (std::size_t a = 0; a < m; ++a)
+    for (std::size_t b = 0; b < m; ++b) {
+      double sum = 0;
+      for (std::size_t t = std::max(a, b); t < m; ++t) sum += Ri[a][t] * Ri[b][t];
+      cov[a][b] = s2 * sum / (scale[a] * scale[b]);
+    }
+  // The slopes of the shown parameters in the used q.
+  double G[4][4] = {};
+  for (std::size_t a = 0; a < m; ++a) {
+    const int j = used[a];
+    double up[4], down[4], pu[4], pd[4];
+    std::copy(q, q + 4, up);
+    std::copy(q, q + 4, down);
+    up[j] += h[j];
+    down[j] -= h[j];
+    unframedabout(model, zero, fr, up, origin, pu);
+    unframedabout(model, zero, fr, down, origin, pd);
+    for (int r = 0; r < 4; ++r) G[r][a] = (pu[r] - pd[r]) / (2 * h[j]);
+  }
+  for (int r = 0; r < 4; ++r) {
+    double var = 0;
+    for (std::size_t a = 0; a < m; ++a)
+      for (std::size_t b = 0; b < m; ++b) var += G[r][a] * cov[a][b] * G[r][b];
+    if (std::isfinite(var) && var > 0) se[static_cast<std::size_t>(r)] = std::sqrt(var);
+  }
+  return se;
+}
+
+} // namespace
+
 Fit fitmodel(const Data& data, int model, bool zero)
 {
   Fit f;
@@ -621,6 +727,8 @@ Fit fitmodel(const Data& data, int model, bool zero)
   f.c = p[2];
   f.d = p[3];
   f.digits = digits == 0 ? 17 : digits;
+  const std::array<double, 4> se = standarderrors(model, zero, fr, q, f.origin, u, v, N, f.k);
+  std::copy(se.begin(), se.end(), f.se);
   f.ok = true;
   return f;
 }
@@ -809,7 +917,12 @@ std::array<int, 4> parameterdigits(const Fit& f, const Boot* b)
     }
   const std::vector<int> d = columndigits(rows.data(), static_cast<int>(which.size()), 3, 5);
   std::array<int, 4> out = {5, 5, 5, 5};
-  for (std::size_t k = 0; k < which.size(); ++k) out[static_cast<std::size_t>(which[k])] = d[k];
+  for (std::size_t k = 0; k < which.size(); ++k) {
+    const auto q = static_cast<std::size_t>(which[k]);
+    // The title's digits give the curve; beyond the standard error they would show the fit's
+    // own rounding, which moves with the data's origin.
+    out[q] = std::max(d[k], std::min(f.digits, spreaddigits(p[q], f.se[q], 5)));
+  }
   return out;
 }
 

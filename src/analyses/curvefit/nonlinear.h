@@ -77,6 +77,10 @@ struct Fit {
   // no number of digits gives the curve from them (e^(b x) over serial days, a parabola over
   // calendar seconds).
   double origin = 0;
+  // The standard errors of a, b, c and d as shown (about the origin), from the curve's slopes in
+  // the fit's frame and the residual variance; 0 where they cannot be told (no residual degrees of
+  // freedom, a curve flat in a parameter).
+  double se[4] = {0, 0, 0, 0};
 };
 // Refusals of a model's domain: "Negative values not accepted for this equation" and the like,
 // and `notfittable` where the linearisation would take the logarithm of a non-positive number or
@@ -135,7 +139,9 @@ void limitpositions(int count, int& lo, int& hi);
 // Numbers as the window shows them.
 QString value5(double v);
 // The digits of the parameters a to d as the window lists them: 5, more where one would read as
-// one of its limits (when `b` has them) or as another parameter the model has.
+// one of its limits (when `b` has them) or as another parameter the model has, and as many as the
+// title needs to give the curve, though none below the second digit of the parameter's standard
+// error (the fit tells no more of it).
 std::array<int, 4> parameterdigits(const Fit& fit, const Boot* b);
 QString valuetext(double v, int digits);
 QString title(const Fit& fit);

@@ -742,4 +742,50 @@ TEST(Nonlinear, ParametersReadApartFromTheirLimitsAndEachOther)
   }
 }
 
+// The parameters as the window lists them without limits, read back, give the curve drawn: a
+// Gaussian peak over calendar seconds, a northing creeping by 0.4 m, a parabola over calendar
+// seconds (written about its origin). Five digits missed these curves by hours, tens of metres
+// and many ranges.
+TEST(Nonlinear, ListedParametersGiveTheCurve)
+{
+  struct Case {
+    const char* name;
+    int model;
+    std::vector<double> x, y;
+  };
+  std::vector<Case> cases = {{"Gaussian over Unix seconds", Gaussian, {}, {}},
+                             {"northing creeping 0.4 m", Exponential, {}, {}},
+                             {"parabola over Unix seconds", Quadratic, {}, {}}};
+  for (int i = 0; i < 97; ++i) {
+    const double t = 1800.0 * i, wobble = std::sin(2.3 * i);
+    cases[0].x.push_back(1.7e9 + t);
+    cases[0].y.push_back(10 * std::exp(-(t - 52600) * (t - 52600) / (2 * 20000.0 * 20000.0)) + 0.05 * wobble);
+    const double day = 0.5 * i;
+    cases[1].x.push_back(day);
+    cases[1].y.push_back(5312345.6 + 0.4 * (1 - std::exp(-day / 10)) + 0.005 * wobble);
+    const double s = 10.0 * i;
+    cases[2].x.push_back(1.7e9 + s);
+    cases[2].y.push_back(3 + 0.002 * s - 1e-6 * s * s + 0.01 * wobble);
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Data d = pairs(c.x, c.y);
+    const Fit f = fitmodel(d, c.model, false);
+    ASSERT_TRUE(f.ok) << f.message.toStdString();
+    const std::array<int, 4> digits = parameterdigits(f, nullptr);
+    const double p[4] = {f.a, f.b, f.c, f.d};
+    double read[4];
+    for (int q = 0; q < 4; ++q) {
+      const std::string text = valuetext(p[q], digits[static_cast<std::size_t>(q)]).toStdString();
+      ASSERT_TRUE(parsenumber(text, read[q])) << text;
+    }
+    const auto [lo, hi] = std::minmax_element(c.y.begin(), c.y.end());
+    const double range = *hi - *lo;
+    for (const double x : c.x) {
+      const double listed = funcs(c.model, read[0], read[1], read[2], read[3], x - f.origin, false);
+      EXPECT_NEAR(listed, value(f, x), 1e-3 * range) << "x " << x;
+    }
+  }
+}
+
 } // namespace
