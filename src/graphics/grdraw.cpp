@@ -214,6 +214,10 @@ bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(do
   // the points at the extremes of an autoscaled graph are not cut in half.
   const QRectF layerclip = grc->frame ? plot : QRectF(0, 0, W, H);
   bool clipped = false;
+  // Off a framed graph texts may stand in the margins (the label drawer keeps them in the picture).
+  const auto freetext = [&](otype t) {
+    return !grc->frame && (t == otype::Txt || t == otype::TxtRight || t == otype::TxtCenter);
+  };
   auto enterclip = [&] {
     if (clipped) return;
     clipped = true;
@@ -256,7 +260,7 @@ bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(do
         return false;
       grrunmember(run, k, slot.member());
       QRectF bounds;
-      if (grmarkerbounds(grc, i, canvas, bounds) && !plot.contains(bounds)) leaveclip();
+      if (freetext(run.run.get().kind) || (grmarkerbounds(grc, i, canvas, bounds) && !plot.contains(bounds))) leaveclip();
       else enterclip();
       drawobject(grc, i, canvas, going);
       if (halted) return false;
@@ -281,7 +285,7 @@ bool drawpass(grcontextP grc, const QString& cannot, const std::function<bool(do
         continue;
       }
       QRectF bounds;
-      if (grmarkerbounds(grc, i, canvas, bounds) && !plot.contains(bounds)) leaveclip();
+      if (freetext(o.otyp) || (grmarkerbounds(grc, i, canvas, bounds) && !plot.contains(bounds))) leaveclip();
       else enterclip();
       if (o.otyp == otype::Sector) {
         const int last = grsectorrun(grc, i);

@@ -5,6 +5,7 @@
 
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -104,7 +105,16 @@ void drawplain(grcontextP grc, int index, GrCanvas& canvas, Anchor anchor)
     if (grc->logx) x = grlog10(x);
     if (grc->logy) y = grlog10(y);
   }
-  if (groutside(grc, x, y)) return;
+  // Off a framed graph a placed label may stand in a margin: its anchor says whether it is drawn.
+  if (groutside(grc, x, y)) {
+    if (grc->frame) return;
+    double x0 = o.x1r, y0 = o.y1r;
+    if (anchor == Anchor::Hang) {
+      if (grc->logx) x0 = grlog10(x0);
+      if (grc->logy) y0 = grlog10(y0);
+    }
+    if (groutside(grc, x0, y0)) return;
+  }
   grtopixel(grc, x, y);
   const double w = canvas.textWidth(o.text), h = canvas.textHeight(o.text);
   canvas.fillColor = textcolor(grc, o);
@@ -114,9 +124,9 @@ void drawplain(grcontextP grc, int index, GrCanvas& canvas, Anchor anchor)
   case Anchor::Right: box = QRectF(x - w, y - h / 2, w, h); break;
   case Anchor::Centre: box = QRectF(x - w / 2, y - h / 2, w, h); break;
   }
-  // A text near the border of the plot area moves inward so that it is drawn whole, not cut by
-  // the clip or the bitmap's edge (a text larger than the plot area keeps its left or top edge).
-  const QRectF plot(QPointF(60, 70), QPointF(canvas.width() - 60, canvas.height() - 70));
+  // A text near the border of the area texts may take moves inward so that it is drawn whole, not
+  // cut by the clip or the bitmap's edge (a text larger than the area keeps its left or top edge).
+  const QRectF plot = grlabelarea(grc, canvas);
   auto inward = [](double lo, double hi, double plotlo, double plothi) {
     constexpr double slack = 0.01;  // placed labels land on the border up to rounding
     if (hi > plothi + slack) return std::max(plotlo, plothi - (hi - lo)) - lo;
@@ -216,6 +226,12 @@ void grdrawtoplabel(grcontextP grc, int index, GrCanvas& canvas, float size)
   if (size != F) canvas.setFont(grc->font, F);
 }
 
+QRectF grlabelarea(grcontextP grc, const GrCanvas& canvas)
+{
+  if (grc->frame) return QRectF(QPointF(60, 70), QPointF(canvas.width() - 60, canvas.height() - 70));
+  return QRectF(0, 0, canvas.width(), canvas.height());
+}
+
 void grplacelabels(grcontextP grc, GrCanvas& canvas, const std::function<bool()>& going)
 {
   const int W = canvas.width(), H = canvas.height();
@@ -290,6 +306,9 @@ void grplacelabels(grcontextP grc, GrCanvas& canvas, const std::function<bool()>
   };
   std::vector<int> ax(n + 1), ay(n + 1), lx(n + 1), ly(n + 1), w(n + 1);
   int c = 8;
+  const QRectF area = grlabelarea(grc, canvas);
+  const int left = std::max(1, static_cast<int>(area.left())), top = std::max(1, static_cast<int>(area.top()));
+  const int right = static_cast<int>(area.right()), bottom = static_cast<int>(area.bottom());
   for (int i = 1; i <= n; ++i) {
     const double px = axp[i - 1], py = ayp[i - 1];
     ax[i] = static_cast<int>(std::trunc(px));
@@ -298,23 +317,48 @@ void grplacelabels(grcontextP grc, GrCanvas& canvas, const std::function<bool()>
     const double tw = canvas.textWidth(text);
     lx[i] = ax[i] + 4;
     ly[i] = ay[i] - 4;
-    if (lx[i] > W - 60) lx[i] = static_cast<int>(std::trunc(W - 60 - tw - 4));
-    if (ly[i] < 70) ly[i] = 70;
+    if (lx[i] > right) lx[i] = static_cast<int>(std::trunc(right - tw - 4));
+    if (ly[i] < top) ly[i] = top;
     w[i] = static_cast<int>(std::trunc(tw));
     c = static_cast<int>(std::trunc(canvas.textHeight(text)));
   }
+  // Pies are obstacles: a label over a wedge hides it. Each pie counts once, as its disc in pixels.
+  struct Disc {
+    double x, y, r;
+  };
+  std::vector<Disc> discs;
+  for (const auto& p : grc->grobjects) {
+    const grobject& o = *p;
+    if (o.otyp != otype::Sector || grc->logx || grc->logy) continue;
+    double x = o.x1r, y = o.y1r;
+    grtopixel(grc, x, y);
+    const Disc d{x, y, std::fabs(o.r) * grc->scalex};
+    if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.r)) continue;
+    if (!discs.empty() && discs.back().x == d.x && discs.back().y == d.y && discs.back().r == d.r) continue;
+    discs.push_back(d);
+  }
+  const auto overdisc = [&](int x, int y, int r) {
+    for (const Disc& d : discs) {
+      const double nx = std::clamp(d.x, double(x), double(r)), ny = std::clamp(d.y, double(y), double(y + c));
+      if (std::hypot(nx - d.x, ny - d.y) < d.r) return true;
+    }
+    return false;
+  };
   const int refused = -1;
-  // Candidates must keep the whole label inside the plot area: a label in a margin would be cut
-  // away by the clip of the plot area or skipped by the label drawer.
+  // Candidates keep the whole label where texts may stand: inside the plot area of a framed graph
+  // (its clip would cut a label in a margin), anywhere in the picture otherwise (a pie's labels
+  // go beside it, not over it).
   auto fit = [&](int j, int x, int y) -> int {
     const int r = x + w[j] - 1;
-    if (x < 60 || r > W - 60 || y < 70 || y + c > H - 70) return refused;
+    if (x < left || r > right || y < top || y + c > bottom) return refused;
+    if (!discs.empty() && overdisc(x, y, r)) return refused;
     for (int i = 1; i <= n; ++i)
       if (i != j && y <= ay[i] && ay[i] <= y + c && x - 3 <= ax[i] && ax[i] <= r + 3) return refused;
     int found = 0;
     for (int i = 1; i <= n; ++i) {
       if (i == j) continue;
-      if (y - c / 2 <= ly[i] && ly[i] <= y + c / 2 && lx[i] <= r && x <= lx[i] + w[i]) {
+      // Boxes a line high overlap when their tops are less than a line apart.
+      if (y - c < ly[i] && ly[i] < y + c && lx[i] <= r && x <= lx[i] + w[i]) {
         if (found != 0 || ly[j] == -i) return refused;
         found = i;
       }

@@ -2,6 +2,7 @@
 // Text objects of a graph (labels hanging from, ending at or centred on their anchor, rotated
 // labels and column headings), turned text, and the automatic placement of point labels.
 
+#include <QRectF>
 #include <QString>
 #include <functional>
 
@@ -31,4 +32,7 @@ void grrotatedtext(grcontextP grc, GrCanvas& canvas, double x, double y, double 
 
 // Moves visible Txt labels apart so that they cover neither labelled points nor each other.
 // `going`, when given, is asked every few thousand objects; once it answers false nothing moves.
+// Where texts may stand: the plot area of a framed graph (the rest is cut by its clip), the whole
+// picture otherwise.
+QRectF grlabelarea(grcontextP grc, const GrCanvas& canvas);
 void grplacelabels(grcontextP grc, GrCanvas& canvas, const std::function<bool()>& going = {});

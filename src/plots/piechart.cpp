@@ -96,8 +96,8 @@ void piechartplot(grcontextP grc, const Tcolumns& columns, const PieChartOptions
     for (const Label& l : labels) {
       const QString name = columns.rownames.value(l.i - 1);
       const double tx = 120 * std::cos(l.d) + l.ox, ty = 120 * std::sin(l.d) + l.oy;
-      if (l.d < M_PI / 2 || l.d > 3 * M_PI / 2) graddtext(grc, tx, ty, 1, black, QStringLiteral(" ") + name, true);
-      else graddtextright(grc, tx, ty, 1, black, name + QStringLiteral("  "), true);
+      // Placed labels: the placer puts each beside its anchor, off the pies and the other labels.
+      graddtext(grc, tx, ty, 1, black, QStringLiteral(" ") + name, true);
       graddline(grc, 105 * std::cos(l.d) + l.ox, 105 * std::sin(l.d) + l.oy, tx, ty, 1, black, TStrokeDash::Solid, -1);
     }
     if (o.doughnut) graddbubble(grc, cx, 0, 50, black, 0xFFFFFFFFu, false, 0);

@@ -8,6 +8,10 @@
 #include <QFontMetricsF>
 #include <QPointer>
 #include <QRadioButton>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
 
 #include "plotsheet.h"
 #include "plots/bubbleplotForm.h"
@@ -196,6 +200,57 @@ TEST_F(ChartWindows, PieAtEverySize)
           EXPECT_LE(QFontMetricsF(grfont(g->font, g->fontsize)).horizontalAdvance(t->text), 400 * g->scalex - 5) << t->text.toStdString();
         }
       }
+}
+
+// Row labels of a pie at the window's default size stand beside the pies, in the margins where
+// need be, whole inside the picture, clear of every wedge and of each other: measured from the SVG
+// export, with the font's own widths.
+TEST_F(ChartWindows, PieRowLabelsClear)
+{
+  const QStringList names = {"Core A 0-10 cm", "Core A 10-20 cm", "Core B 0-10 cm", "Core B 10-20 cm", "Core C 0-10 cm", "Core C 10-20 cm"};
+  for (int r = 0; r < names.size(); ++r) main->sheet.setcell(r + 3, 3, names[r]);
+  column(12, QStringLiteral("first"), {"40", "5", "5", "5", "40", "5"});
+  column(13, QStringLiteral("second"), {"3", "3", "60", "3", "3", "28"});
+  // One pie at the default size; two side by side need a wider window for twelve such labels.
+  const struct {
+    std::vector<int> cols;
+    QSize size; // empty: the window's own
+  } cases[] = {{{12}, {}}, {{12, 13}, {900, 500}}};
+  for (const auto& [cols, size] : cases) {
+    const int pies = static_cast<int>(cols.size());
+    main->selectcolumns(cols);
+    auto* w = menu<TpiechartForm>("MenuItemPiechart");
+    w->rowlabelsCheck->setChecked(true);
+    if (!size.isEmpty()) w->resize(size);
+    QApplication::processEvents();
+    const grcontextP g = w->graph();
+    SCOPED_TRACE(testing::Message() << pies << " pies at " << g->bitmap.width() << " x " << g->bitmap.height());
+    const QFontMetricsF fm(grfont(g->font, g->fontsize));
+    const QString svg = QString::fromUtf8(exportof(g, false));
+    static const QRegularExpression text(QStringLiteral("<text x=\"([^\"]+)\" y=\"([^\"]+)\"[^>]*?(text-anchor=\"(end|middle)\")?>([^<]*)</text>"));
+    std::vector<QRectF> boxes;
+    for (auto m = text.globalMatch(svg); m.hasNext();) {
+      const auto t = m.next();
+      const QString s = t.captured(5);
+      if (!names.contains(s.trimmed()) || s == s.trimmed()) continue; // the legend's names carry no spaces
+      const double x = t.captured(1).toDouble(), baseline = t.captured(2).toDouble(), wd = fm.horizontalAdvance(s);
+      const double left = t.captured(4) == QStringLiteral("end") ? x - wd : t.captured(4) == QStringLiteral("middle") ? x - wd / 2 : x;
+      boxes.emplace_back(left, baseline - fm.ascent(), wd, fm.ascent() + fm.descent());
+    }
+    ASSERT_EQ(boxes.size(), static_cast<std::size_t>(names.size() * pies));
+    const QRectF picture(0, 0, g->bitmap.width(), g->bitmap.height());
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+      const QRectF& b = boxes[i];
+      EXPECT_TRUE(picture.contains(b)) << i;
+      for (std::size_t j = i + 1; j < boxes.size(); ++j) EXPECT_FALSE(b.intersects(boxes[j])) << i << " and " << j;
+      // The wedges fill a disc of radius 100 about each pie's centre.
+      for (int k = 0; k < pies; ++k) {
+        const double cx = (k * 400.0 - g->xscalestart) * g->scalex + 60, cy = g->height - (0 - g->yscalestart) * g->scaley + 70;
+        const double nx = std::clamp(cx, b.left(), b.right()), ny = std::clamp(cy, b.top(), b.bottom());
+        EXPECT_GT(std::hypot(nx - cx, ny - cy), 100 * g->scalex) << i << " on pie " << k + 1;
+      }
+    }
+  }
 }
 
 TEST_F(ChartWindows, StackedChart)

@@ -209,11 +209,10 @@ TEST(PieChart, SectorsColoursAndExplosion)
   EXPECT_EQ(sectors[0]->x1r, 0);
   EXPECT_NEAR(sectors[1]->x1r, 15 * std::cos(-M_PI / 10), 1e-12);
   EXPECT_NEAR(sectors[1]->y1r, 15 * std::sin(-M_PI / 10), 1e-12);
-  // Labels on the right start at the anchor, on the left end there; one leader line each.
-  EXPECT_EQ(countkind(g.get(), otype::Txt), 2);
-  EXPECT_EQ(countkind(g.get(), otype::TxtRight), 1);
+  // Labels the placer puts beside their anchors, on either side; one leader line each.
+  EXPECT_EQ(countkind(g.get(), otype::Txt), 3);
+  EXPECT_EQ(countkind(g.get(), otype::TxtRight), 0);
   EXPECT_EQ(ofkind(g.get(), otype::Txt)[0]->text, QStringLiteral(" r1"));
-  EXPECT_EQ(ofkind(g.get(), otype::TxtRight)[0]->text, QStringLiteral("r4  "));
   EXPECT_EQ(countkind(g.get(), otype::Line), 3);
   const auto disc = ofkind(g.get(), otype::Bubble);
   ASSERT_EQ(disc.size(), 1u);
