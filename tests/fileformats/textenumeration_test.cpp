@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "escapedfields.h"
 #include "fileformats/textimport.h"
 
 namespace {
@@ -20,31 +21,6 @@ using Rows = std::vector<std::vector<std::string>>;
 QString fixture(const char* name)
 {
   return QStringLiteral(QARN_FIXTURES "/fileformats/enumeration/") + QLatin1String(name);
-}
-
-std::string unescape(std::string_view s)
-{
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\' || i + 1 >= s.size()) {
-      out.push_back(s[i]);
-      continue;
-    }
-    const char c = s[++i];
-    out.push_back(c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c);
-  }
-  return out;
-}
-
-std::vector<std::string> tabfields(std::string_view line)
-{
-  std::vector<std::string> out;
-  for (std::size_t from = 0;;) {
-    const std::size_t tab = line.find('\t', from);
-    out.push_back(unescape(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from)));
-    if (tab == std::string_view::npos) return out;
-    from = tab + 1;
-  }
 }
 
 std::vector<std::string> filelines(const char* name)
@@ -67,7 +43,7 @@ std::map<int, Table> tables()
 {
   std::map<int, Table> out;
   for (const std::string& l : filelines("cases.txt")) {
-    const std::vector<std::string> f = tabfields(l);
+    const std::vector<std::string> f = escapedfields(l);
     Table t;
     t.names = f[1] == "1";
     t.rownames = f[2] == "1";
@@ -153,7 +129,7 @@ TEST(TextEnumeration, EverySmallTableReadsAsWritten)
     ASSERT_FALSE(lines.empty());
     std::size_t read = 0, aspeer = 0, failed = 0, otherseparator = 0;
     for (std::size_t i = 0; i < lines.size();) {
-      const std::vector<std::string> head = tabfields(lines[i++]);
+      const std::vector<std::string> head = escapedfields(lines[i++]);
       ASSERT_EQ(head.size(), 2u) << lines[i - 1];
       const int id = std::stoi(head[0]);
       const std::string& file = head[1];
@@ -162,7 +138,7 @@ TEST(TextEnumeration, EverySmallTableReadsAsWritten)
       for (; i < lines.size() && (lines[i].rfind("read\t", 0) == 0 || lines[i] == "error"); ++i) {
         if (lines[i] == "error") peerfailed = true;
         else {
-          const std::vector<std::string> f = tabfields(lines[i]);
+          const std::vector<std::string> f = escapedfields(lines[i]);
           peer.emplace_back(f.begin() + 1, f.end());
         }
       }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "escapedfields.h"
 #include "fileformats/textimport.h"
 
 namespace {
@@ -40,17 +41,6 @@ std::string generatedunescape(std::string_view s)
   return out;
 }
 
-std::vector<std::string> generatedfields(std::string_view line)
-{
-  std::vector<std::string> out;
-  for (std::size_t from = 0;;) {
-    const std::size_t tab = line.find('\t', from);
-    out.push_back(generatedunescape(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from)));
-    if (tab == std::string_view::npos) return out;
-    from = tab + 1;
-  }
-}
-
 std::vector<GeneratedTable> generatedtables(const QString& path)
 {
   std::vector<GeneratedTable> out;
@@ -58,7 +48,7 @@ std::vector<GeneratedTable> generatedtables(const QString& path)
   if (!f.open(QIODevice::ReadOnly)) return out;
   for (const QByteArray& l : f.readAll().split('\n')) {
     if (l.isEmpty()) continue;
-    std::vector<std::string> p = generatedfields(l.toStdString());
+    std::vector<std::string> p = escapedfields(l.toStdString(), generatedunescape);
     if (p[0] == "table") {
       out.emplace_back();
       out.back().seed = std::stoi(p[1]);

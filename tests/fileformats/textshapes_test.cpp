@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "escapedfields.h"
 #include "fileformats/textimport.h"
 
 namespace {
@@ -20,31 +21,6 @@ QByteArray shapebytes(const std::string& name)
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-std::string expectedunescape(std::string_view s)
-{
-  std::string out;
-  for (std::size_t i = 0; i < s.size(); ++i) {
-    if (s[i] != '\\' || i + 1 >= s.size()) {
-      out.push_back(s[i]);
-      continue;
-    }
-    const char c = s[++i];
-    out.push_back(c == 't' ? '\t' : c == 'n' ? '\n' : c == 'r' ? '\r' : c);
-  }
-  return out;
-}
-
-std::vector<std::string> expectedfields(std::string_view line)
-{
-  std::vector<std::string> out;
-  for (std::size_t from = 0;;) {
-    const std::size_t tab = line.find('\t', from);
-    out.push_back(expectedunescape(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from)));
-    if (tab == std::string_view::npos) return out;
-    from = tab + 1;
-  }
-}
-
 // The writer's reading as the sheet holds it from the line of names on: an empty corner above the
 // row names, then the rows.
 ShapeRows shapeexpected(const std::string& file, bool& rownames)
@@ -53,7 +29,7 @@ ShapeRows shapeexpected(const std::string& file, bool& rownames)
   rownames = false;
   for (const QByteArray& l : shapebytes(file + ".expected").split('\n')) {
     if (l.isEmpty()) continue;
-    std::vector<std::string> f = expectedfields(l.toStdString());
+    std::vector<std::string> f = escapedfields(l.toStdString());
     if (f[0] == "rownames") {
       rownames = f[1] == "1";
       continue;
